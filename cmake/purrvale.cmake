@@ -1,0 +1,50 @@
+# Shared build settings and the third-party packages (all from Debian).
+
+find_package(PkgConfig REQUIRED)
+find_package(SDL2 REQUIRED CONFIG)
+find_package(SDL2_image REQUIRED CONFIG)
+find_package(SDL2_ttf REQUIRED CONFIG)
+find_package(SDL2_mixer REQUIRED CONFIG)
+find_package(box2d REQUIRED CONFIG)
+find_package(CURL REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark QUIET)
+
+set(PURRVALE_ASSETS_DIR ${CMAKE_SOURCE_DIR}/assets)
+
+# Warnings as errors for our own code only.
+function(purrvale_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
+    -Wno-error=deprecated-declarations)
+  target_compile_definitions(${target} PRIVATE
+    PURRVALE_VERSION="${PROJECT_VERSION}"
+    PURRVALE_SOURCE_ASSETS="${PURRVALE_ASSETS_DIR}")
+endfunction()
+
+if(PURRVALE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# A static library made of every source in a folder (not recursing into subfolders
+# that are libraries of their own).
+function(purrvale_library name dir)
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  purrvale_options(${name})
+endfunction()
+
+# A GoogleTest executable made of every test source in a folder, registered with CTest.
+function(purrvale_test name dir)
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  add_executable(${name} ${srcs})
+  purrvale_options(${name})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "PURRVALE_ASSETS=${PURRVALE_ASSETS_DIR};SDL_AUDIODRIVER=dummy")
+endfunction()
