@@ -1,0 +1,513 @@
+#include "engine/core/app.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_state.h"
+
+namespace engine {
+
+App* App::current_ = nullptr;
+
+App::App() : scene_state_(std::make_unique<SceneState>()) {
+  if (current_ != nullptr) LogError("a second App was made; the newest one is current");
+  current_ = this;
+}
+
+App::~App() {
+  Shutdown();
+  for (auto& s : systems_) s->OnShutdown();
+  // Destroy routines before their owners.
+  for (auto& st : routines_) {
+    if (st->root) st->root.destroy();
+  }
+  routines_.clear();
+  behaviours_.clear();
+  // Children before parents: destroy in reverse creation order.
+  for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) it->reset();
+  objects_.clear();
+  systems_.clear();
+  if (current_ == this) current_ = nullptr;
+}
+
+App& App::Current() {
+  if (current_ == nullptr) {
+    LogError("no App is running");
+    std::terminate();
+  }
+  return *current_;
+}
+
+App* App::TryCurrent() { return current_; }
+
+void App::AddSystem(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
+
+// ---- faults -----------------------------------------------------------------------------
+
+void App::Guard(Behaviour& b, const char* hook, const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    LogError(std::string("exception in ") + b.TypeName() + "." + hook + " of '" +
+             b.gameObject().name() + "': " + e.what());
+  } catch (...) {
+    LogError(std::string("unknown exception in ") + b.TypeName() + "." + hook + " of '" +
+             b.gameObject().name() + "'");
+  }
+}
+
+// ---- objects and lifecycle ----------------------------------------------------------------
+
+void App::RegisterObject(std::unique_ptr<GameObject> go) { objects_.push_back(std::move(go)); }
+
+App::AwakeBatch::AwakeBatch() { ++App::Current().awake_batch_depth_; }
+
+App::AwakeBatch::~AwakeBatch() {
+  App& app = App::Current();
+  if (--app.awake_batch_depth_ == 0) app.WakePending();
+}
+
+void App::OnComponentAdded(Behaviour* b) {
+  b->order_ = next_order_++;
+  behaviours_.push_back(b);
+  orders_.push_back(b->order_);
+  b->registered_ = true;
+  if (awake_batch_depth_ > 0) {
+    pending_awake_.push_back(b);
+    return;
+  }
+  if (b->gameObject().activeInHierarchy()) Wake(*b);
+}
+
+void App::WakePending() {
+  // Wakes in creation order; components made during these hooks join the list.
+  for (size_t i = 0; i < pending_awake_.size(); ++i) {
+    Behaviour* b = pending_awake_[i];
+    if (b == nullptr || b->destroying_ || b->awoken_) continue;
+    if (!b->gameObject().activeInHierarchy()) continue;  // wakes when first activated
+    Wake(*b);
+  }
+  pending_awake_.clear();
+}
+
+void App::Wake(Behaviour& b) {
+  b.awoken_ = true;
+  Guard(b, "Awake", [&] { b.Awake(); });
+  RefreshBehaviour(b);
+}
+
+void App::RefreshBehaviour(Behaviour& b) {
+  bool should = b.awoken_ && !b.destroying_ && b.enabled_ && b.gameObject().activeInHierarchy();
+  if (should && !b.enable_called_) {
+    b.enable_called_ = true;
+    Guard(b, "OnEnable", [&] { b.OnEnable(); });
+  } else if (!should && b.enable_called_) {
+    b.enable_called_ = false;
+    Guard(b, "OnDisable", [&] { b.OnDisable(); });
+  }
+}
+
+void App::OnActiveChanged(GameObject& root) {
+  std::vector<GameObject*> subtree;
+  std::function<void(GameObject&)> collect = [&](GameObject& g) {
+    subtree.push_back(&g);
+    for (Transform* c : g.transform().children()) collect(c->gameObject());
+  };
+  collect(root);
+  for (GameObject* g : subtree) {
+    // Copy: hooks may add components.
+    std::vector<Behaviour*> bs;
+    for (const auto& c : g->components()) {
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) bs.push_back(b);
+    }
+    for (Behaviour* b : bs) {
+      if (b->destroying_) continue;
+      if (g->activeInHierarchy()) {
+        if (!b->awoken_) {
+          if (awake_batch_depth_ == 0) Wake(*b);
+        } else {
+          RefreshBehaviour(*b);
+        }
+      } else {
+        RefreshBehaviour(*b);
+        // Routines die with their object being deactivated.
+        StopRoutines(*b);
+      }
+    }
+  }
+}
+
+void App::OnEnabledChanged(Behaviour& b) {
+  if (!b.registered_ || b.destroying_) return;
+  if (b.gameObject().activeInHierarchy() && !b.awoken_) {
+    if (awake_batch_depth_ == 0) Wake(b);
+    return;
+  }
+  RefreshBehaviour(b);
+}
+
+void App::ForEachObject(const std::function<void(GameObject&)>& fn) const {
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    if (objects_[i] && !objects_[i]->destroying_) fn(*objects_[i]);
+  }
+}
+
+// Takes a behaviour out of the update list (creation order is sorted, so search by it).
+void App::Unlist(Behaviour* b) {
+  auto it = std::lower_bound(orders_.begin(), orders_.end(), b->order_);
+  if (it != orders_.end() && *it == b->order_) {
+    behaviours_[static_cast<size_t>(it - orders_.begin())] = nullptr;
+    needs_compact_ = true;
+  }
+}
+
+// ---- destruction ------------------------------------------------------------------------
+
+void App::ScheduleDestroy(Object* object, float delay) {
+  destroys_.push_back({object->slot(), object->generation(),
+                       delay > 0 ? time_.time + delay : -1.0f});
+}
+
+void App::DestroyNow(Object* object) {
+  if (auto* go = dynamic_cast<GameObject*>(object)) {
+    Finalize(*go);
+  } else if (auto* c = dynamic_cast<Component*>(object)) {
+    DestroyComponentNow(*c);
+  }
+}
+
+void App::DestroyComponentNow(Component& c) {
+  if (dynamic_cast<Transform*>(&c) != nullptr) {
+    LogError("a Transform cannot be destroyed; destroy its GameObject instead");
+    return;
+  }
+  GameObject& go = c.gameObject();
+  if (go.destroying_) return;
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (b->destroying_) return;
+    b->destroying_ = true;
+    RefreshBehaviour(*b);
+    StopRoutines(*b);
+    if (b->awoken_) Guard(*b, "OnDestroy", [&] { b->OnDestroy(); });
+    Unlist(b);
+    std::replace(pending_awake_.begin(), pending_awake_.end(), b, static_cast<Behaviour*>(nullptr));
+    needs_compact_ = true;
+  }
+  auto& comps = go.components_;
+  auto it = std::find_if(comps.begin(), comps.end(), [&](const auto& p) { return p.get() == &c; });
+  if (it != comps.end()) {
+    std::unique_ptr<Component> doomed = std::move(*it);
+    comps.erase(it);
+    doomed.reset();
+  }
+}
+
+void App::Finalize(GameObject& root) {
+  if (root.destroying_) return;
+  std::vector<GameObject*> subtree;
+  std::function<void(GameObject&)> collect = [&](GameObject& g) {
+    subtree.push_back(&g);
+    for (Transform* c : g.transform().children()) collect(c->gameObject());
+  };
+  collect(root);
+  std::vector<Behaviour*> bs;
+  for (GameObject* g : subtree) {
+    for (const auto& c : g->components()) {
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) bs.push_back(b);
+    }
+  }
+  for (Behaviour* b : bs) {
+    b->destroying_ = true;
+    RefreshBehaviour(*b);
+    StopRoutines(*b);
+  }
+  for (Behaviour* b : bs) {
+    if (b->awoken_) Guard(*b, "OnDestroy", [&] { b->OnDestroy(); });
+  }
+  for (GameObject* g : subtree) g->destroying_ = true;
+  for (Behaviour* b : bs) {
+    Unlist(b);
+    std::replace(pending_awake_.begin(), pending_awake_.end(), b, static_cast<Behaviour*>(nullptr));
+  }
+  Transform& rt = root.transform();
+  if (Transform* p = rt.parent()) {
+    auto& siblings = p->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &rt), siblings.end());
+    rt.parent_ = nullptr;
+  }
+  // Delete children first so no transform outlives its parent's pointer to it.
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+    GameObject* g = *it;
+    auto pos = std::find_if(objects_.begin(), objects_.end(), [&](const auto& p) { return p.get() == g; });
+    if (pos != objects_.end()) pos->reset();
+  }
+  needs_compact_ = true;
+}
+
+void App::ProcessDestroys() {
+  // Destroys requested by OnDestroy hooks run in this same pass.
+  for (size_t i = 0; i < destroys_.size(); ++i) {
+    PendingDestroy d = destroys_[i];
+    if (d.at >= 0 && time_.time < d.at) continue;
+    destroys_[i].slot = 0;
+    if (Object* o = Object::Lookup(d.slot, d.generation)) DestroyNow(o);
+  }
+  destroys_.erase(std::remove_if(destroys_.begin(), destroys_.end(),
+                                 [](const PendingDestroy& d) { return d.slot == 0; }),
+                  destroys_.end());
+}
+
+void App::Compact() {
+  if (needs_compact_) {
+    size_t w = 0;
+    for (size_t r = 0; r < behaviours_.size(); ++r) {
+      if (behaviours_[r] == nullptr) continue;
+      behaviours_[w] = behaviours_[r];
+      orders_[w] = orders_[r];
+      ++w;
+    }
+    behaviours_.resize(w);
+    orders_.resize(w);
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    needs_compact_ = false;
+  }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                 [](const auto& st) { return st->finished || (st->dead && !st->running); }),
+                  routines_.end());
+}
+
+// ---- routines ---------------------------------------------------------------------------
+
+namespace {
+
+// Frame times are sums of float steps; without a little slack 25 frames of 0.02 s could
+// fall a hair short of 0.5 s.
+constexpr double kTimeSlack = 1e-4;
+
+void AfterResume(RoutineState& st) {
+  if (st.root && st.root.done()) {
+    auto h = Routine::Handle::from_address(st.root.address());
+    if (auto ex = h.promise().exception) {
+      try {
+        std::rethrow_exception(ex);
+      } catch (const std::exception& e) {
+        LogError(std::string("exception in a routine of '") +
+                 (st.owner != nullptr ? st.owner->gameObject().name() : std::string("?")) + "': " + e.what());
+      } catch (...) {
+        LogError("unknown exception in a routine");
+      }
+    }
+    st.root.destroy();
+    st.root = {};
+    st.finished = true;
+  } else if (st.dead && st.root) {
+    st.root.destroy();
+    st.root = {};
+  }
+}
+
+void ResumeState(RoutineState& st) {
+  st.running = true;
+  st.wait = {};
+  st.leaf.resume();
+  st.running = false;
+  AfterResume(st);
+}
+
+}  // namespace
+
+Coroutine App::StartRoutine(Behaviour& owner, Routine routine) {
+  if (!routine.valid()) return {};
+  if (owner.destroying_ || !owner.gameObject().activeInHierarchy()) {
+    LogError("Coroutine couldn't be started because the game object '" + owner.gameObject().name() +
+             "' is inactive");
+    return {};
+  }
+  auto st = std::make_unique<RoutineState>();
+  st->id = next_routine_id_++;
+  st->owner = &owner;
+  Routine::Handle h = routine.release();
+  h.promise().state = st.get();
+  st->root = h;
+  st->leaf = h;
+  RoutineState& ref = *st;
+  routines_.push_back(std::move(st));
+  ResumeState(ref);
+  return Coroutine{ref.id};
+}
+
+void App::StopRoutine(Coroutine c) {
+  if (!c) return;
+  for (auto& st : routines_) {
+    if (st->id != c.id || st->finished) continue;
+    st->dead = true;
+    if (!st->running && st->root) {
+      st->root.destroy();
+      st->root = {};
+    }
+  }
+}
+
+void App::StopRoutines(const Behaviour& owner) {
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    RoutineState& st = *routines_[i];
+    if (st.owner != &owner || st.finished || st.dead) continue;
+    st.dead = true;
+    if (!st.running && st.root) {
+      st.root.destroy();
+      st.root = {};
+    }
+  }
+}
+
+std::size_t App::ActiveRoutineCount() const {
+  return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(), [](const auto& st) {
+    return !st->finished && !st->dead;
+  }));
+}
+
+void App::ResumeRoutines(bool end_of_frame) {
+  in_end_pass_ = end_of_frame;
+  size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    RoutineState& st = *routines_[i];
+    if (st.finished || st.dead || st.running || !st.root) continue;
+    const detail::Wait& w = st.wait;
+    bool ready = false;
+    if (end_of_frame) {
+      ready = w.kind == WaitKind::EndOfFrame && (w.frame < time_.frame || !st.late);
+    } else {
+      if (w.kind == WaitKind::EndOfFrame || w.frame >= time_.frame) continue;
+      switch (w.kind) {
+        case WaitKind::None:
+        case WaitKind::NextFrame: ready = true; break;
+        case WaitKind::Seconds: ready = static_cast<double>(time_.time) + kTimeSlack >= w.until; break;
+        case WaitKind::SecondsRealtime: ready = static_cast<double>(time_.realtime) + kTimeSlack >= w.until; break;
+        case WaitKind::Until: {
+          try {
+            ready = !w.done || w.done();
+          } catch (const std::exception& e) {
+            LogError(std::string("exception in a routine's wait condition: ") + e.what());
+            st.dead = true;
+            AfterResume(st);
+            continue;
+          }
+          break;
+        }
+        case WaitKind::EndOfFrame: break;
+      }
+    }
+    if (ready) ResumeState(st);
+  }
+  in_end_pass_ = false;
+}
+
+// ---- the frame ----------------------------------------------------------------------------
+
+void App::RunStarts() {
+  size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b == nullptr || b->started_ || !b->enable_called_ || b->destroying_) continue;
+    b->started_ = true;
+    Guard(*b, "Start", [&] { b->Start(); });
+  }
+}
+
+void App::RunUpdates(int which) {
+  static const char* kNames[] = {"Update", "LateUpdate", "FixedUpdate"};
+  size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b == nullptr || !b->started_ || !b->enable_called_ || b->destroying_) continue;
+    Guard(*b, kNames[which], [&] {
+      if (which == 0) b->Update();
+      else if (which == 1) b->LateUpdate();
+      else b->FixedUpdate();
+    });
+  }
+}
+
+void App::Step(float dt) {
+  if (dt < 0) dt = 0;
+  float credited = std::min(dt, time_.maximum_delta);
+  ++time_.frame;
+  time_.unscaled_delta = credited;
+  time_.delta = credited * time_.scale;
+  time_.unscaled_time += credited;
+  time_.realtime += dt;
+  time_.time += time_.delta;
+
+  for (auto& s : systems_) s->OnFrameStart();
+  RunStarts();
+
+  time_.fixed_accumulator += time_.delta;
+  int steps = 0;
+  float saved_delta = time_.delta;
+  while (time_.fixed_accumulator >= time_.fixed_delta - 1e-6f && steps < time_.max_fixed_steps) {
+    time_.fixed_accumulator -= time_.fixed_delta;
+    ++steps;
+    time_.delta = time_.fixed_delta;
+    for (auto& s : systems_) s->OnBeforeFixedStep();
+    RunUpdates(2);
+    for (auto& s : systems_) s->OnFixedStep(time_.fixed_delta);
+    for (auto& s : systems_) s->OnAfterFixedStep();
+  }
+  if (steps == time_.max_fixed_steps) time_.fixed_accumulator = 0;  // don't spiral
+  time_.delta = saved_delta;
+
+  RunStarts();
+  RunUpdates(0);
+  ResumeRoutines(false);
+  for (auto& s : systems_) s->OnAnimate(time_.delta);
+  RunUpdates(1);
+  for (auto& s : systems_) s->OnDraw();
+  ResumeRoutines(true);
+  for (auto& s : systems_) s->OnFrameEnd();
+  ProcessDestroys();
+  SceneManager::Advance();
+  if (SceneManager::LoadPending()) SceneManager::PerformPendingLoad();
+  Compact();
+}
+
+void App::SetPaused(bool paused) {
+  size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b == nullptr || !b->awoken_ || b->destroying_) continue;
+    Guard(*b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
+  }
+  for (auto& h : pause_hooks_) h(paused);
+}
+
+void App::Shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b == nullptr || !b->awoken_ || b->destroying_) continue;
+    Guard(*b, "OnApplicationQuit", [&] { b->OnApplicationQuit(); });
+  }
+  for (auto& h : quit_hooks_) {
+    try {
+      h();
+    } catch (const std::exception& e) {
+      LogError(std::string("exception in a quit hook: ") + e.what());
+    }
+  }
+}
+
+void App::UnloadSceneObjects() {
+  for (auto& s : systems_) s->OnSceneUnloading();
+  std::vector<GameObject*> roots;
+  for (auto& o : objects_) {
+    if (o && !o->destroying_ && o->transform().parent() == nullptr && o->scene_ != -1) roots.push_back(o.get());
+  }
+  for (GameObject* r : roots) Finalize(*r);
+  pending_awake_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,128 @@
+#include "engine/core/clock.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace engine {
+namespace {
+
+struct ClockState {
+  std::function<TimePoint()> now;
+  TimePoint fixed{};
+  bool is_fixed = false;
+};
+
+ClockState& State() {
+  static ClockState s;
+  return s;
+}
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int DaysIn(int y, int m) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
+}
+
+}  // namespace
+
+TimePoint Clock::Now() {
+  ClockState& s = State();
+  if (s.is_fixed) return s.fixed;
+  if (s.now) return s.now();
+  return std::chrono::system_clock::now();
+}
+
+void Clock::Set(std::function<TimePoint()> now) {
+  State().is_fixed = false;
+  State().now = std::move(now);
+}
+
+void Clock::SetFixed(TimePoint t) {
+  State().is_fixed = true;
+  State().fixed = t;
+}
+
+void Clock::Advance(std::chrono::seconds s) {
+  ClockState& st = State();
+  if (!st.is_fixed) {
+    st.fixed = Now();
+    st.is_fixed = true;
+  }
+  st.fixed += s;
+}
+
+LocalDateTime DateText::ToLocal(TimePoint t) {
+  std::time_t tt = std::chrono::system_clock::to_time_t(t);
+  std::tm tm{};
+  localtime_r(&tt, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::optional<TimePoint> DateText::FromLocal(const LocalDateTime& d) {
+  if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > DaysIn(d.year, d.month) || d.hour < 0 ||
+      d.hour > 23 || d.minute < 0 || d.minute > 59 || d.second < 0 || d.second > 59) {
+    return std::nullopt;
+  }
+  std::tm tm{};
+  tm.tm_year = d.year - 1900;
+  tm.tm_mon = d.month - 1;
+  tm.tm_mday = d.day;
+  tm.tm_hour = d.hour;
+  tm.tm_min = d.minute;
+  tm.tm_sec = d.second;
+  tm.tm_isdst = -1;
+  std::time_t tt = mktime(&tm);
+  if (tt == static_cast<std::time_t>(-1)) return std::nullopt;
+  return std::chrono::system_clock::from_time_t(tt);
+}
+
+std::string DateText::Format(const LocalDateTime& d) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour,
+                d.minute, d.second);
+  return buf;
+}
+
+std::string DateText::Format(TimePoint t) { return Format(ToLocal(t)); }
+
+std::optional<LocalDateTime> DateText::ParseLocal(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  // yyyy/MM/dd HH:mm:ss = 19 characters exactly.
+  if (text.size() != 19) return std::nullopt;
+  static const char kShape[] = "dddd/dd/dd dd:dd:dd";
+  for (size_t i = 0; i < 19; ++i) {
+    char c = text[i];
+    if (kShape[i] == 'd') {
+      if (c < '0' || c > '9') return std::nullopt;
+    } else if (c != kShape[i]) {
+      return std::nullopt;
+    }
+  }
+  auto num = [&](size_t pos, size_t len) {
+    int v = 0;
+    for (size_t i = 0; i < len; ++i) v = v * 10 + (text[pos + i] - '0');
+    return v;
+  };
+  LocalDateTime d{num(0, 4), num(5, 2), num(8, 2), num(11, 2), num(14, 2), num(17, 2)};
+  if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > DaysIn(d.year, d.month) ||
+      d.hour > 23 || d.minute > 59 || d.second > 59) {
+    return std::nullopt;
+  }
+  return d;
+}
+
+std::optional<TimePoint> DateText::Parse(std::string_view text) {
+  auto d = ParseLocal(text);
+  if (!d) return std::nullopt;
+  return FromLocal(*d);
+}
+
+int DateText::DayOfWeek(const LocalDateTime& d) {
+  // Sakamoto's method.
+  static const int t[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  int y = d.year - (d.month < 3 ? 1 : 0);
+  return (y + y / 4 - y / 100 + y / 400 + t[d.month - 1] + d.day) % 7;
+}
+
+}  // namespace engine

@@ -1,0 +1,137 @@
+#pragma once
+// Components and behaviours. A Behaviour gets the lifecycle hooks:
+//   Awake and OnEnable when its object is created active (or first activated),
+//   Start before its first Update, Update / LateUpdate / FixedUpdate every frame,
+//   OnDisable when it or its object stops being active, OnDestroy when destroyed.
+// A fault (exception) thrown from a hook is logged and the frame goes on.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+class CloneMap;
+
+class Component : public Object {
+ public:
+  Component() = default;
+  Component(const Component& other) : Object(other) {}
+  ~Component() override = default;
+
+  GameObject& gameObject() const { return *game_object_; }
+  Transform& transform() const;
+  const std::string& tag() const;
+  bool CompareTag(std::string_view tag) const;
+
+  template <class T> T* GetComponent() const;
+  template <class T> T* GetComponentInChildren(bool include_inactive = false) const;
+  template <class T> T* GetComponentInParent() const;
+
+  // Copying for Instantiate of a live object. Components that can be copied say so with
+  // ENGINE_CLONEABLE(Type); after a whole tree is copied, RemapReferences lets a copy point
+  // its Refs at the copies of objects inside the copied tree.
+  virtual std::unique_ptr<Component> CloneComponent() const { return nullptr; }
+  virtual void RemapReferences(const CloneMap&) {}
+
+  // The type name used in log lines.
+  virtual const char* TypeName() const { return "Component"; }
+
+ private:
+  friend class GameObject;
+  friend class Behaviour;
+  GameObject* game_object_ = nullptr;
+};
+
+#define ENGINE_CLONEABLE(Type)                                              \
+  std::unique_ptr<::engine::Component> CloneComponent() const override {    \
+    return std::make_unique<Type>(*this);                                   \
+  }                                                                         \
+  const char* TypeName() const override { return #Type; }
+
+#define ENGINE_TYPE_NAME(Type) \
+  const char* TypeName() const override { return #Type; }
+
+class Behaviour : public Component {
+ public:
+  Behaviour() = default;
+  // A copy starts its own lifecycle (it has not woken or started).
+  Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_) {}
+  ~Behaviour() override;
+
+  bool enabled() const { return enabled_; }
+  void enabled(bool value);
+  bool isActiveAndEnabled() const;
+
+  Coroutine StartCoroutine(Routine routine);
+  void StopCoroutine(Coroutine c);
+  void StopAllCoroutines();
+
+  // Convenience wrappers.
+  void Invoke(std::function<void()> fn, float delay);
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void FixedUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationQuit() {}
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnCollisionStay(const Collision&) {}
+  virtual void OnCollisionExit(const Collision&) {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnTriggerStay(Collider&) {}
+  virtual void OnTriggerExit(Collider&) {}
+
+  // Lifecycle bookkeeping, for the App.
+  bool awoken() const { return awoken_; }
+  bool started() const { return started_; }
+  bool enable_called() const { return enable_called_; }
+
+ private:
+  friend class App;
+  friend class GameObject;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enable_called_ = false;  // OnEnable ran and OnDisable has not
+  bool destroying_ = false;
+  bool registered_ = false;
+  std::size_t order_ = 0;       // creation order, for Update
+};
+
+// Maps objects of an original tree onto their copies (see Component::RemapReferences).
+class CloneMap {
+ public:
+  void Add(const Object* original, Object* copy) { pairs_.push_back({original, copy}); }
+  Object* Find(const Object* original) const {
+    for (const auto& p : pairs_) {
+      if (p.first == original) return p.second;
+    }
+    return nullptr;
+  }
+  template <class T>
+  void Remap(Ref<T>& ref) const {
+    if (T* p = ref.get()) {
+      if (Object* c = Find(p)) ref = Ref<T>(static_cast<T*>(c));
+    }
+  }
+
+ private:
+  std::vector<std::pair<const Object*, Object*>> pairs_;
+};
+
+}  // namespace engine
+
+#include "engine/core/game_object.h"  // the templates of Component are defined there

@@ -1,0 +1,3 @@
+#pragma once
+// Transform is declared with GameObject (the two are defined together).
+#include "engine/core/game_object.h"
