@@ -1,0 +1,69 @@
+#pragma once
+// Sound through SDL2_mixer: one mixer channel per voice, one chunk per clip (the chunk
+// reads the clip's samples in place, so the backend keeps the clip alive).
+// When the audio device cannot be opened the backend stays silent but keeps time, so the
+// game runs the same without sound.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/playhead.h"
+
+struct Mix_Chunk;
+
+namespace engine {
+
+class SdlAudioBackend final : public AudioBackend {
+ public:
+  SdlAudioBackend();
+  ~SdlAudioBackend() override;
+  SdlAudioBackend(const SdlAudioBackend&) = delete;
+  SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
+
+  // False when the device could not be opened (the backend is then silent).
+  bool deviceOpen() const { return open_; }
+
+  VoiceId OpenVoice(std::string_view label) override;
+  void CloseVoice(VoiceId voice) override;
+  void Play(VoiceId voice, std::shared_ptr<const AudioClip> clip, float start_seconds) override;
+  void Stop(VoiceId voice) override;
+  void Pause(VoiceId voice) override;
+  void Resume(VoiceId voice) override;
+  void SetVolume(VoiceId voice, float volume) override;
+  void SetMute(VoiceId voice, bool mute) override;
+  void SetLoop(VoiceId voice, bool loop) override;
+  bool IsPlaying(VoiceId voice) const override;
+  bool IsPaused(VoiceId voice) const override;
+  float Time(VoiceId voice) const override;
+  void Advance(float dt, std::int64_t frame) override;
+
+ private:
+  struct Voice {
+    bool open = false;
+    std::string label;
+    audio_detail::Playhead head;
+    float volume = 1;
+    bool mute = false;
+    bool mixer_loops = false;  // the channel was started with endless loops
+  };
+  struct CachedChunk {
+    std::shared_ptr<const AudioClip> clip;
+    Mix_Chunk* chunk = nullptr;
+  };
+  Voice* Get(VoiceId voice);
+  const Voice* Get(VoiceId voice) const;
+  Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip);
+  void ApplyVolume(VoiceId voice, const Voice& v);
+  void StartChannel(VoiceId voice, Voice& v);
+
+  bool open_ = false;
+  std::vector<Voice> voices_;
+  std::vector<VoiceId> free_;
+  std::unordered_map<const AudioClip*, CachedChunk> chunks_;
+};
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#include "engine/audio/sound_bank.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/text_assets.h"
+#include "engine/audio/synth.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+SoundBank SoundBank::Load(std::string_view asset_name) {
+  auto text = Assets::LoadText(asset_name);
+  if (!text) {
+    LogError("Sound recipes '" + std::string(asset_name) + "' are missing: no clips");
+    return SoundBank{};
+  }
+  return FromText(*text, asset_name);
+}
+
+SoundBank SoundBank::FromText(std::string_view json_text, std::string_view label) {
+  SoundBank bank;
+  nlohmann::json j = nlohmann::json::parse(json_text.begin(), json_text.end(), nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    LogError("Sound recipes '" + std::string(label) + "' are not a JSON object: no clips");
+    return bank;
+  }
+  bank.loaded_ = true;
+  auto read_list = [&](const char* key, std::vector<std::shared_ptr<AudioClip>>& out) {
+    auto it = j.find(key);
+    if (it == j.end()) return;
+    if (!it->is_array()) {
+      LogError("Sound recipes '" + std::string(label) + "': \"" + key + "\" must be a list");
+      ++bank.failures_;
+      return;
+    }
+    int index = 0;
+    for (const auto& recipe : *it) {
+      const std::string fallback = std::string(key) + "#" + std::to_string(index++);
+      SynthOutcome made = Synthesizer::Render(recipe, fallback);
+      if (!made.ok) ++bank.failures_;
+      if (bank.Find(made.clip->name())) {
+        LogWarning("Sound recipes '" + std::string(label) + "': clip '" + made.clip->name() +
+                   "' is defined twice; the first one is used by name");
+      }
+      out.push_back(std::move(made.clip));
+    }
+  };
+  read_list("bgm", bank.bgm_);
+  read_list("se", bank.se_);
+  return bank;
+}
+
+std::shared_ptr<AudioClip> SoundBank::Find(std::string_view name) const {
+  for (const auto* list : {&bgm_, &se_}) {
+    for (const auto& c : *list) {
+      if (c->name() == name) return c;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace engine

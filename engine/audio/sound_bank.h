@@ -1,0 +1,40 @@
+#pragma once
+// All clips of the game, synthesised at load from one recipe asset:
+//   { "bgm": [recipe, ...], "se": [recipe, ...] }
+// The lists keep the asset's order (the sound manager makes its effect sources in that
+// order). A bad recipe gives a silent clip of its name; an unreadable asset gives empty
+// lists; both are logged.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+
+namespace engine {
+
+class SoundBank final {
+ public:
+  static constexpr const char* kDefaultAsset = "sound/SoundRecipes";
+
+  static SoundBank Load(std::string_view asset_name = kDefaultAsset);
+  static SoundBank FromText(std::string_view json_text, std::string_view label = "sound recipes");
+
+  const std::vector<std::shared_ptr<AudioClip>>& Bgm() const { return bgm_; }
+  const std::vector<std::shared_ptr<AudioClip>>& Se() const { return se_; }
+  // The first clip of that name in either list, or nullptr.
+  std::shared_ptr<AudioClip> Find(std::string_view name) const;
+  // False when the asset could not be read at all.
+  bool loaded() const { return loaded_; }
+  // Number of recipes that were refused (each gave a silent clip).
+  int failures() const { return failures_; }
+
+ private:
+  std::vector<std::shared_ptr<AudioClip>> bgm_;
+  std::vector<std::shared_ptr<AudioClip>> se_;
+  bool loaded_ = false;
+  int failures_ = 0;
+};
+
+}  // namespace engine
