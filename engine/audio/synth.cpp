@@ -246,8 +246,8 @@ double EnvelopeAt(const Envelope& e, double t, double hold) {
 
 double OnePoleCoefficient(double cutoff) { return 1.0 - std::exp(-kTwoPi * cutoff / kRate); }
 
-// Runs a one-pole low-pass over `buf`; a looping buffer is run twice so that the filter has
-// settled by the time it writes, and the seam does not click.
+// Runs a one-pole low-pass over `buf`; on a looping buffer the filter first runs over the end
+// of the loop, so it has settled by the time it writes the start and the seam does not click.
 template <class Buf>
 void LowPass(Buf& buf, std::size_t stride, std::size_t offset, double cutoff, bool loop) {
   if (!(cutoff > 0) || cutoff >= kRate / 2) return;
@@ -255,7 +255,8 @@ void LowPass(Buf& buf, std::size_t stride, std::size_t offset, double cutoff, bo
   const std::size_t n = buf.size() / stride;
   double y = 0;
   if (loop) {
-    for (std::size_t i = 0; i < n; ++i) y += a * (buf[i * stride + offset] - y);
+    constexpr std::size_t kPreRoll = 8192;  // many time constants even at a low cutoff
+    for (std::size_t i = n - std::min(n, kPreRoll); i < n; ++i) y += a * (buf[i * stride + offset] - y);
   }
   for (std::size_t i = 0; i < n; ++i) {
     y += a * (buf[i * stride + offset] - y);
@@ -277,13 +278,24 @@ class Noise {
   std::uint32_t s_;
 };
 
+// sin(2*pi*p) for p in [0, 1): a refined parabola, within 0.1 % of the true sine and several
+// times cheaper than std::sin, which matters for start-up with ~80 s of audio to render.
+inline double FastSine(double p) {
+  const double t = 2.0 * p - 1.0;
+  double y = 4.0 * t * (1.0 - std::fabs(t));
+  y = 0.225 * (y * std::fabs(y) - y) + y;
+  return -y;
+}
+
 void RenderVoice(const Voice& v, bool loop, std::vector<float>& out) {
   const std::size_t n = out.size();
+  constexpr std::size_t kControlStep = 16;  // vibrato is updated at a control rate
   Noise noise(v.seed);
   double held = noise.Next();
   for (const Note& note : v.notes) {
     const double total = note.hold + v.env.release;
-    const auto first = static_cast<std::size_t>(std::llround(note.start * kRate));
+    auto first = static_cast<std::size_t>(std::llround(note.start * kRate));
+    if (loop) first %= n;
     auto count = static_cast<std::size_t>(std::llround(total * kRate));
     if (!loop) {
       if (first >= n) continue;
@@ -291,32 +303,48 @@ void RenderVoice(const Voice& v, bool loop, std::vector<float>& out) {
     } else {
       count = std::min(count, n);  // a tail longer than the loop would only overlap itself
     }
-    const double sweep_per_second = total > 0 ? std::log(v.sweep) / std::max(note.hold, 1e-3) : 0;
+    // An exponential sweep is a constant ratio per sample, held once the release begins.
+    const double sweep_ratio = v.sweep != 1 ? std::exp(std::log(v.sweep) / (std::max(note.hold, 1e-3) * kRate)) : 1.0;
+    const auto sweep_samples = static_cast<std::size_t>(note.hold * kRate);
+    double base = note.freq;
+    double vib = 1.0;
     double phase = 0;
+    double env = 0, env_step = 0;
+    constexpr double kControlSeconds = static_cast<double>(kControlStep) / kRate;
     for (std::size_t k = 0; k < count; ++k) {
-      const double t = static_cast<double>(k) / kRate;
-      double f = note.freq;
-      if (v.sweep != 1) f *= std::exp(sweep_per_second * std::min(t, note.hold));
-      if (v.vibrato_depth > 0) f *= std::pow(2.0, v.vibrato_depth / 12.0 * std::sin(kTwoPi * v.vibrato_rate * t));
-      const double prev = phase;
-      phase += f / kRate;
-      phase -= std::floor(phase);
+      if (k % kControlStep == 0) {
+        // Envelope and vibrato move at a control rate; the envelope is ramped in between.
+        const double t = static_cast<double>(k) / kRate;
+        env = EnvelopeAt(v.env, t, note.hold);
+        env_step = (EnvelopeAt(v.env, t + kControlSeconds, note.hold) - env) / static_cast<double>(kControlStep);
+        if (v.vibrato_depth > 0) {
+          double vp = v.vibrato_rate * t;
+          vp -= std::floor(vp);
+          vib = std::exp2(v.vibrato_depth / 12.0 * FastSine(vp));
+        }
+      }
+      const double f = base * vib;
+      if (k < sweep_samples) base *= sweep_ratio;
+      phase += f * (1.0 / kRate);
+      const bool wrapped = phase >= 1.0;
+      if (wrapped) phase -= std::floor(phase);
       double s;
       switch (v.wave) {
-        case Wave::Sine: s = std::sin(kTwoPi * phase); break;
+        case Wave::Sine: s = FastSine(phase); break;
         case Wave::Square: s = phase < v.duty ? 1.0 : -1.0; break;
         case Wave::Triangle: s = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase; break;
         case Wave::Saw: s = 2.0 * phase - 1.0; break;
         case Wave::Noise:
         default:
           // Sample-and-hold at the note's pitch gives noise a colour that follows the pitch.
-          if (phase < prev || f >= kRate / 2) held = noise.Next();
+          if (wrapped || f >= kRate / 2) held = noise.Next();
           s = held;
           break;
       }
       std::size_t idx = first + k;
-      if (idx >= n) idx %= n;
-      out[idx] += static_cast<float>(s * EnvelopeAt(v.env, t, note.hold));
+      if (idx >= n) idx -= n;
+      out[idx] += static_cast<float>(s * env);
+      env += env_step;
     }
   }
 }
@@ -375,7 +403,7 @@ std::shared_ptr<AudioClip> Synthesise(const Recipe& r) {
           line[pos * 2 + static_cast<std::size_t>(c)] = in + delayed * static_cast<float>(r.echo_feedback);
           if (lap + 1 == laps) wet[2 * i + static_cast<std::size_t>(c)] = delayed;
         }
-        pos = (pos + 1) % d;
+        if (++pos == d) pos = 0;
       }
     }
     for (std::size_t i = 0; i < mix.size(); ++i) mix[i] += wet[i] * static_cast<float>(r.echo_mix);
@@ -397,7 +425,8 @@ std::shared_ptr<AudioClip> Synthesise(const Recipe& r) {
   const float scale = static_cast<float>(r.gain) * (peak > 0.98f ? 0.98f / peak : 1.0f);
   std::vector<std::int16_t> pcm(mix.size());
   for (std::size_t i = 0; i < mix.size(); ++i) {
-    pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(mix[i] * scale, -1.0f, 1.0f) * 32767.0f));
+    const float x = std::clamp(mix[i] * scale, -1.0f, 1.0f) * 32767.0f;
+    pcm[i] = static_cast<std::int16_t>(x >= 0 ? x + 0.5f : x - 0.5f);
   }
   return std::make_shared<AudioClip>(r.name, std::move(pcm));
 }
