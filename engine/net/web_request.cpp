@@ -222,6 +222,7 @@ void HttpClient::Start(WebRequest::State& state) {
     state.headerList = curl_slist_append(state.headerList, header.c_str());
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, state.headerList);
 
+  curl_multi_setopt(Multi(multi_), CURLMOPT_MAX_HOST_CONNECTIONS, settings_.maxConnectionsPerHost);
   if (curl_multi_add_handle(Multi(multi_), easy) != CURLM_OK) {
     Release(state);
     return fail("cannot start the transfer");

@@ -27,6 +27,9 @@ struct HttpSettings {
   long stallTimeoutSeconds = 30;
   long stallBytesPerSecond = 1;
   long maxRedirects = 5;
+  // Transfers beyond this many to one host wait inside curl for a free connection, so a
+  // burst of requests does not overrun a small server's accept queue. 0: no limit.
+  long maxConnectionsPerHost = 6;
   // Replies above this size are cut off as an error rather than filling memory.
   std::size_t maxReplyBytes = 64u * 1024u * 1024u;
 };
