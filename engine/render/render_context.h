@@ -1,0 +1,84 @@
+#pragma once
+// What drawables write to while a frame is built: the draw list plus the caches, the
+// letterbox and a clip stack. Positions are output pixels, origin top-left.
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/letterbox.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_cache.h"
+#include "engine/render/text_cache.h"
+
+namespace engine {
+
+Rgba8 ToRgba8(const Color& c);
+
+// A quad on screen: centre, size, clockwise angle (degrees) and mirroring.
+struct ScreenQuad {
+  float cx = 0, cy = 0;  // output pixels, top-left origin
+  float w = 0, h = 0;    // pixels (positive)
+  float angle = 0;
+  bool flip_x = false, flip_y = false;
+};
+
+class RenderContext final {
+ public:
+  RenderContext(Renderer& renderer, DrawList& list, SpriteCache& sprites, TextCache& texts,
+                const Letterbox& letterbox)
+      : renderer_(renderer), list_(list), sprites_(sprites), texts_(texts), letterbox_(letterbox) {}
+
+  Renderer& renderer() { return renderer_; }
+  SpriteCache& sprites() { return sprites_; }
+  TextCache& texts() { return texts_; }
+  const Letterbox& letterbox() const { return letterbox_; }
+  DrawList& list() { return list_; }
+
+  void PushClip(IRectPx clip);
+  void PopClip();
+  bool clipped() const { return !clips_.empty(); }
+  IRectPx clip() const { return clips_.empty() ? IRectPx{} : clips_.back(); }
+  // Nothing to draw when the clip is empty.
+  bool clippedAway() const { return !clips_.empty() && clips_.back().empty(); }
+
+  void Fill(const FRectPx& dst, const Color& color);
+  void Texture(const std::shared_ptr<engine::Texture>& tex, const FRectPx& src, const FRectPx& dst,
+               const Color& color, float angle = 0, bool flip_x = false, bool flip_y = false,
+               const Vector2* rotation_center = nullptr);
+  void Triangles(const std::shared_ptr<engine::Texture>& tex, const std::vector<DrawVertex>& verts,
+                 const Color& color);
+
+  // A whole sprite stretched over the quad.
+  void Sprite(const engine::Sprite& sprite, const ScreenQuad& q, const Color& color);
+  // A nine-slice sprite: corners keep `border_scale` screen pixels per sprite pixel, edges
+  // and centre stretch to the quad.
+  void SlicedSprite(const engine::Sprite& sprite, const ScreenQuad& q, float border_scale,
+                    const Color& color);
+  // A raster of text with its top-left corner at (x, y), drawn at `scale` screen pixels per
+  // raster pixel; outline then shadow then body.
+  struct TextEffects {
+    bool outline = false;
+    Color outline_color = Color::black();
+    bool shadow = false;
+    Color shadow_color{0, 0, 0, 0.5f};
+    Vector2 shadow_offset{2, -2};  // screen pixels, y up
+  };
+  void Text(const TextRaster& raster, float x, float y, float scale, const Color& color,
+            const TextEffects& fx, float angle = 0, const Vector2* rotation_center = nullptr);
+
+  // The sprite texture at a raster size fitting w x h screen pixels.
+  std::shared_ptr<engine::Texture> SpriteTexture(const engine::Sprite& sprite, float w, float h);
+
+ private:
+  void Push(DrawCommand c, const std::shared_ptr<engine::Texture>& tex);
+  Renderer& renderer_;
+  DrawList& list_;
+  SpriteCache& sprites_;
+  TextCache& texts_;
+  Letterbox letterbox_;
+  std::vector<IRectPx> clips_;
+};
+
+}  // namespace engine

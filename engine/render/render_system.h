@@ -1,0 +1,88 @@
+#pragma once
+// The drawing part of the frame loop. OnDraw builds the frame's draw list — every camera
+// (by depth) with its world drawables (by sorting order, then distance), then every overlay
+// (UI canvases, by sorting order) — and hands it to the backend, which presents it.
+//
+//   app.AddSystem(std::make_unique<engine::RenderSystem>(
+//       engine::SdlRenderer::CreateWindow()));            // or a NullRenderer when headless
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/system.h"
+#include "engine/render/letterbox.h"
+#include "engine/render/render_context.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite_cache.h"
+#include "engine/render/text_cache.h"
+
+namespace engine {
+
+class Camera;
+class GameObject;
+
+// Drawn by a camera (sprite renderers, world text).
+class WorldDrawable {
+ public:
+  virtual ~WorldDrawable() = default;
+  virtual int drawOrder() const = 0;
+  virtual const GameObject& drawObject() const = 0;
+  virtual void DrawWorld(RenderContext& ctx, const Camera& camera) = 0;
+};
+
+// Drawn over the cameras (UI canvases).
+class OverlayDrawable {
+ public:
+  virtual ~OverlayDrawable() = default;
+  virtual int overlayOrder() const = 0;
+  virtual void DrawOverlay(RenderContext& ctx) = 0;
+};
+
+class RenderSystem final : public System {
+ public:
+  explicit RenderSystem(std::unique_ptr<Renderer> renderer);
+  ~RenderSystem() override;
+  // The running App's render system, or null.
+  static RenderSystem* Current();
+
+  const char* Name() const override { return "render"; }
+  void OnDraw() override;
+  void OnFrameEnd() override;
+  void OnShutdown() override;
+
+  Renderer& renderer() { return *renderer_; }
+  Letterbox letterbox() const;
+  SpriteCache& sprites() { return sprites_; }
+  TextCache& texts() { return texts_; }
+
+  // Builds the draw list of the current state (without submitting it).
+  const DrawList& BuildFrame();
+  const DrawList& frame() const { return frame_; }
+  // Draws the current state and writes it to a PNG file; false (logged) when the backend
+  // has no pixels or the file cannot be written.
+  bool SaveScreenshot(const std::string& path);
+  // The current state as pixels (null for the null backend).
+  SurfacePtr Capture();
+
+  Color barColor = Color::black();
+
+  void Register(Camera* c);
+  void Unregister(Camera* c);
+  void Register(WorldDrawable* d);
+  void Unregister(WorldDrawable* d);
+  void Register(OverlayDrawable* o);
+  void Unregister(OverlayDrawable* o);
+  const std::vector<Camera*>& cameras() const { return cameras_; }
+
+ private:
+  std::unique_ptr<Renderer> renderer_;
+  SpriteCache sprites_;
+  TextCache texts_;
+  DrawList frame_;
+  std::vector<Camera*> cameras_;
+  std::vector<WorldDrawable*> drawables_;
+  std::vector<OverlayDrawable*> overlays_;
+};
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#pragma once
+// The SDL2 backend. Two forms:
+//  - a window (450x800 by default, resizable), hardware renderer when there is one and the
+//    software renderer otherwise; 60 frames a second, paced by vsync and a frame limiter;
+//  - an offscreen software surface of a fixed size (tests, benchmarks, screenshots without
+//    any video driver).
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "engine/render/renderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace engine {
+
+struct WindowOptions {
+  std::string title = "Purrvale";
+  int width = 450;
+  int height = 800;
+  bool resizable = true;
+  bool vsync = true;
+  bool prefer_software = false;
+  int frames_per_second = 60;
+};
+
+class SdlRenderer final : public Renderer {
+ public:
+  // Null (with a logged error) when SDL cannot open a window or a renderer.
+  static std::unique_ptr<SdlRenderer> CreateWindow(const WindowOptions& options = {});
+  static std::unique_ptr<SdlRenderer> CreateOffscreen(PixelSize size);
+  ~SdlRenderer() override;
+
+  const char* Name() const override { return name_.c_str(); }
+  PixelSize outputSize() const override;
+  bool rasterizes() const override { return true; }
+  std::shared_ptr<Texture> CreateTexture(SDL_Surface* surface) override;
+  void Submit(const DrawList& list) override;
+  void Present() override;
+  void Invalidate() override { dirty_ = true; }
+  SurfacePtr ReadPixels() override;
+  std::uint64_t drawnFrames() const override { return drawn_; }
+
+  SDL_Window* window() const { return window_; }
+  SDL_Renderer* sdlRenderer() const { return renderer_; }
+  bool vsyncActive() const { return vsync_; }
+  // Frames whose drawing was skipped because nothing changed.
+  std::uint64_t skippedFrames() const { return skipped_; }
+
+ private:
+  SdlRenderer() = default;
+  void Draw(const DrawList& list);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* target_ = nullptr;  // offscreen form
+  bool owns_video_ = false;
+  bool vsync_ = false;
+  bool dirty_ = true;
+  bool drew_this_frame_ = false;
+  std::string name_ = "sdl";
+  DrawList last_;
+  std::uint64_t drawn_ = 0, skipped_ = 0;
+  std::chrono::steady_clock::duration frame_interval_{};
+  std::chrono::steady_clock::time_point next_frame_{};
+  static int OnWindowEvent(void* self, SDL_Event* event);
+};
+
+}  // namespace engine

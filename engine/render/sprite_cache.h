@@ -1,0 +1,44 @@
+#pragma once
+// Rasterised sprites, one texture per sprite and pixel size. Entries not used for a while
+// are dropped once the cache grows.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
+
+namespace engine {
+
+class SpriteCache final {
+ public:
+  // The sprite drawn at w x h pixels; null when the art cannot be rasterised.
+  std::shared_ptr<Texture> Get(Renderer& renderer, const Sprite& sprite, int w, int h);
+  // Called once a frame: forgets entries unused for `max_age` frames when over `max_entries`.
+  void EndFrame(std::size_t max_entries = 512, std::int64_t max_age = 600);
+  void Clear() { entries_.clear(); }
+  std::size_t size() const { return entries_.size(); }
+  std::uint64_t rasterizations() const { return rasterizations_; }
+
+  // Raster sizes move in steps of about 9 % so that a tweened size reuses a few textures
+  // instead of making one per frame; always rounded up, so art is never enlarged by more
+  // than a step.
+  static int QuantizeUp(float pixels);
+
+ private:
+  struct Entry {
+    std::shared_ptr<Texture> texture;
+    std::int64_t last_used = 0;
+    bool failed = false;
+  };
+  std::map<std::tuple<std::uint64_t, int, int>, Entry> entries_;
+  std::int64_t frame_ = 0;
+  std::uint64_t rasterizations_ = 0;
+};
+
+// Rasterises SVG text at w x h pixels (ARGB); null with a logged error on failure.
+SurfacePtr RasterizeSvg(const std::string& svg, int w, int h, const std::string& name_for_log);
+
+}  // namespace engine
