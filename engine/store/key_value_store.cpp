@@ -138,7 +138,7 @@ KeyValueStore::OpenResult KeyValueStore::TryOpen(const fs::path& path, Map& load
     std::string text = verdict ? reinterpret_cast<const char*>(verdict) : "";
     if (text != "ok") {
       LogError("KeyValueStore: " + Quoted(path) + " failed its integrity check: " + text);
-      sqlite3_close(db);
+      sqlite3_close_v2(db);
       return OpenResult::Corrupt;
     }
   }
@@ -257,7 +257,7 @@ void KeyValueStore::CloseDb() {
 
 void KeyValueStore::Close() {
   if (!Save() && HasUnsavedChanges()) {
-    LogError("KeyValueStore: closing with " + std::to_string(dirty_.size()) + " change(s) that could not be saved");
+    LogError("KeyValueStore: closing " + Quoted(path_) + " with changes that could not be saved; they are lost");
   }
   CloseDb();
   values_.clear();
