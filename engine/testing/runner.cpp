@@ -23,10 +23,20 @@ Runner::Runner(RunnerOptions options) : options_(options) {
   data_folder_ = fs::temp_directory_path() /
                  ("purrvale-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
   fs::create_directories(data_folder_);
+  store_ = std::make_unique<KeyValueStore>();
+  if (options_.store_on_disk) store_->Open(data_folder_ / "prefs.db");
+  Prefs::Install(store_.get());
+}
+
+void Runner::ReopenStore() {
+  store_->Close();
+  store_->Open(data_folder_ / "prefs.db");
 }
 
 Runner::~Runner() {
   app_.reset();
+  Prefs::Install(nullptr);
+  store_.reset();
   Clock::Set(nullptr);
   std::error_code ec;
   fs::remove_all(data_folder_, ec);

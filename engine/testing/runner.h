@@ -16,6 +16,7 @@
 #include "engine/core/app.h"
 #include "engine/core/clock.h"
 #include "engine/core/scene.h"
+#include "engine/store/key_value_store.h"
 
 namespace engine::testing {
 
@@ -25,6 +26,8 @@ struct RunnerOptions {
   // The wall clock starts here and moves with the frames.
   LocalDateTime start_time{2026, 12, 1, 9, 0, 0};
   bool clock_follows_frames = true;
+  // The save store: in memory by default; a file in the data folder when true.
+  bool store_on_disk = false;
 };
 
 class Runner {
@@ -35,6 +38,10 @@ class Runner {
   Runner& operator=(const Runner&) = delete;
 
   App& app() { return *app_; }
+  // The store installed in engine::Prefs for this run.
+  KeyValueStore& store() { return *store_; }
+  // Closes the store (saving) and opens it again from its file, as a restart would.
+  void ReopenStore();
   const std::filesystem::path& dataFolder() const { return data_folder_; }
   float frameStep() const { return options_.frame_step; }
 
@@ -58,6 +65,7 @@ class Runner {
 
  private:
   RunnerOptions options_;
+  std::unique_ptr<KeyValueStore> store_;
   std::unique_ptr<App> app_;
   std::filesystem::path data_folder_;
   TimePoint clock_now_;
