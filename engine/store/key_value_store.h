@@ -31,8 +31,8 @@ class KeyValueStore final {
   // Opens (or creates) the store file, creating parent folders. A file that is not a
   // readable store is moved aside to "<name>.corrupt-<n>" and the store starts empty.
   // Returns false when the store could not be backed by a file at all; it then works in
-  // memory and every Save reports failure. Pending changes of a previous file are saved
-  // first.
+  // memory and every Save reports failure. The file's contents replace whatever the
+  // store held; pending changes of a previously opened file are saved to it first.
   bool Open(const std::filesystem::path& path);
   // Saves and detaches from the file; the store is then empty and in memory.
   void Close();
