@@ -24,6 +24,8 @@ struct HttpSettings {
   // A host that does not accept the connection in this time ends the request as an error.
   long connectTimeoutMs = 10000;
   // A transfer that moves fewer than `stallBytesPerSecond` for this many seconds is dead.
+  // curl averages the speed over a few seconds, so a request that sent a body a moment ago
+  // may take up to about five seconds longer to be judged stalled.
   long stallTimeoutSeconds = 30;
   long stallBytesPerSecond = 1;
   long maxRedirects = 5;
