@@ -1,0 +1,125 @@
+#include "engine/ui/canvas.h"
+
+#include "engine/core/game_object.h"
+#include "engine/render/screen.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/grid_layout_group.h"
+#include "engine/ui/mask.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+
+namespace engine {
+
+Canvas::Canvas(const Canvas& o)
+    : Behaviour(o), OverlayDrawable(), sorting_order_(o.sorting_order_), reference_(o.reference_) {}
+
+Canvas::~Canvas() {
+  if (registered_) {
+    if (RenderSystem* rs = RenderSystem::Current()) rs->Unregister(this);
+    if (UiSystem* ui = UiSystem::Current()) ui->Unregister(this);
+  }
+}
+
+void Canvas::OnEnable() {
+  if (RenderSystem* rs = RenderSystem::Current()) rs->Register(this);
+  if (UiSystem* ui = UiSystem::Current()) ui->Register(this);
+  registered_ = true;
+}
+
+void Canvas::OnDisable() {
+  if (RenderSystem* rs = RenderSystem::Current()) rs->Unregister(this);
+  if (UiSystem* ui = UiSystem::Current()) ui->Unregister(this);
+  registered_ = false;
+}
+
+float Canvas::scaleFactor() const {
+  return Letterbox::Fit(Screen::letterbox().output, reference_.x, reference_.y).scale;
+}
+
+void Canvas::Walk(const std::function<bool(const UiNode&)>& enter,
+                  const std::function<void(const UiNode&)>& leave) const {
+  if (!isActiveAndEnabled()) return;
+  Letterbox lb = Letterbox::Fit(Screen::letterbox().output, reference_.x, reference_.y);
+  UiNode root;
+  root.frame.origin = {lb.offset_x + lb.width / 2, lb.FlipY(lb.offset_y + lb.height / 2)};
+  root.frame.sx = root.frame.sy = lb.scale;
+  root.rect = referenceRect();
+  WalkNode(gameObject(), root, true, enter, leave, lb);
+}
+
+void Canvas::WalkNode(GameObject& go, const UiNode& parent, bool is_root,
+                      const std::function<bool(const UiNode&)>& enter,
+                      const std::function<void(const UiNode&)>& leave, const Letterbox& lb) const {
+  if (!go.activeInHierarchy()) return;
+  UiNode node = parent;
+  node.object = &go;
+  if (!is_root) {
+    const Transform& t = go.transform();
+    Vector3 lp = t.localPosition();
+    Vector3 ls = t.localScale();
+    float ccw = t.localEulerAngles().z;
+    if (ccw > 180) ccw -= 360;
+    Vector2 scale{ls.x, ls.y};
+    // A pressed button with the scale look shrinks with its children.
+    if (const auto* sel = go.GetComponent<Selectable>()) {
+      float k = sel->visualScale();
+      scale = scale * k;
+    }
+    node.frame = parent.frame.Child({lp.x, lp.y}, ccw, scale);
+    node.rect = RectTransform::RectOf(go, parent.rect);
+  }
+  if (const auto* group = go.GetComponent<CanvasGroup>()) {
+    node.alpha *= group->alpha();
+    node.interactable = node.interactable && group->interactable();
+    node.blocksRaycasts = node.blocksRaycasts && group->blocksRaycasts();
+  }
+  if (!enter(node)) return;
+  UiNode children_parent = node;
+  if (const auto* mask = go.GetComponent<Mask>(); mask != nullptr && mask->isActiveAndEnabled()) {
+    IRectPx box = node.frame.Bounds(node.rect);
+    children_parent.clip = node.clipped ? node.clip.Intersect(box) : box;
+    children_parent.clipped = true;
+  }
+  if (auto* grid = go.GetComponent<GridLayoutGroup>(); grid != nullptr && grid->isActiveAndEnabled()) {
+    grid->Layout(node.rect);
+  }
+  // Copy: a handler may reorder or add children while we walk.
+  std::vector<Transform*> children = go.transform().children();
+  for (Transform* child : children) {
+    if (child == nullptr) continue;
+    // A nested canvas is laid out inside this one but draws with its parent.
+    WalkNode(child->gameObject(), children_parent, false, enter, leave, lb);
+  }
+  if (leave) leave(node);
+}
+
+void Canvas::DrawOverlay(RenderContext& ctx) {
+  std::vector<bool> pushed;
+  Walk(
+      [&](const UiNode& node) {
+        bool clip = false;
+        if (node.clipped) {
+          ctx.PushClip(node.clip);
+          clip = true;
+        }
+        pushed.push_back(clip);
+        const auto* mask = node.object->GetComponent<Mask>();
+        bool hide_own = mask != nullptr && mask->isActiveAndEnabled() && !mask->showMaskGraphic();
+        if (node.alpha > 0 && !hide_own) {
+          for (Graphic* g : node.object->GetComponents<Graphic>()) {
+            if (g->isActiveAndEnabled()) g->DrawUi(ctx, node);
+          }
+        }
+        return true;
+      },
+      [&](const UiNode&) {
+        if (!pushed.empty()) {
+          if (pushed.back()) ctx.PopClip();
+          pushed.pop_back();
+        }
+      });
+}
+
+}  // namespace engine
