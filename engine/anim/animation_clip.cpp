@@ -95,7 +95,7 @@ void AnimationClip::SampleAnimation(GameObject& root, float time) const {
   };
   for (std::size_t i = 0; i < curves_.size(); ++i) {
     const CurveBinding& b = curves_[i];
-    Transform* target = root.transform().Find(b.path);
+    Transform* target = b.path.empty() ? &root.transform() : root.transform().Find(b.path);
     if (target == nullptr) {
       if (!warned_[i]) {
         warned_[i] = true;
