@@ -9,6 +9,8 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_state.h"
+#include "engine/net/web_request.h"
+#include "engine/platform/platform.h"
 
 namespace engine::testing {
 namespace fs = std::filesystem;
@@ -23,6 +25,9 @@ Runner::Runner(RunnerOptions options) : options_(options) {
   data_folder_ = fs::temp_directory_path() /
                  ("purrvale-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
   fs::create_directories(data_folder_);
+  Platform::Reset();
+  Platform::SetDataFolder(data_folder_);
+  app_->AddSystem(std::make_unique<HttpPollSystem>());
   store_ = std::make_unique<KeyValueStore>();
   if (options_.store_on_disk) store_->Open(data_folder_ / "prefs.db");
   Prefs::Install(store_.get());
@@ -37,6 +42,7 @@ Runner::~Runner() {
   app_.reset();
   Prefs::Install(nullptr);
   store_.reset();
+  Platform::Reset();
   Clock::Set(nullptr);
   std::error_code ec;
   fs::remove_all(data_folder_, ec);
