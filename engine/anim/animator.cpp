@@ -316,6 +316,10 @@ void Animator::Advance(float dt) {
           values_[static_cast<std::size_t>(p - ctrl->parameters().data())].b = false;
         }
       }
+      // The state being left shows where it ended (a one-shot clip its last pose) before the
+      // next one takes over.
+      if (s->clip) s->clip->SampleAnimation(gameObject(), s->clip->WrapTime(ls.time));
+      if (version != version_ || !isActiveAndEnabled()) return;
       ls.state = next;
       ls.time = 0;
       s = &def.states[static_cast<std::size_t>(next)];
