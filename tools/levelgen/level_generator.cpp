@@ -937,6 +937,8 @@ std::vector<StagePlan> Plan(Rng& rng) {
     std::stable_partition(chosen.begin(), chosen.end(),
                           [&](char gr) { return StageValidator::FirstStageOf(gr) == n; });
     if (p.rotating && chosen.size() > 2) chosen.resize(2);
+    // The two seven-move boards are sprints: colours only.
+    if (n == 206 || n == 245) chosen.clear();
     if (chosen.size() > 4) chosen.resize(4);
     p.gimmicks = chosen;
   }
