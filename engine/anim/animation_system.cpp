@@ -6,6 +6,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/anim/particle_system.h"
+#include "engine/anim/standard_properties.h"
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -13,7 +14,7 @@
 
 namespace engine {
 
-AnimationSystem::AnimationSystem() = default;
+AnimationSystem::AnimationSystem() { RegisterStandardAnimatedProperties(); }
 
 AnimationSystem::~AnimationSystem() {
   for (Animator* a : animators_) a->system_ = nullptr;
@@ -61,18 +62,6 @@ void AnimationSystem::OnAnimate(float dt) {
     ParticleSystem* p = ref.get();
     if (p == nullptr || p->system_ != this) continue;
     p->Simulate(p->useUnscaledTime ? Time::unscaledDeltaTime() : dt);
-  }
-}
-
-void AnimationSystem::OnDraw() {
-  if (!drawer_) return;
-  for (ParticleSystem* p : particles_) {
-    if (p->particleCount() == 0) continue;
-    try {
-      drawer_(*p);
-    } catch (const std::exception& e) {
-      LogError(std::string("Particles: drawing failed: ") + e.what());
-    }
   }
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // Advances the enabled animators and particle emitters in the frame's animate phase (after
-// the routines, before LateUpdate), in the order they were enabled, and hands the emitters
-// to the drawing part in the draw phase.
+// the routines, before LateUpdate), in the order they were enabled. Particles are drawn by
+// ParticleSystemRenderer through the render part.
 
-#include <functional>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -21,10 +20,6 @@ class AnimationSystem final : public System {
 
   const char* Name() const override { return "animation"; }
   void OnAnimate(float dt) override;
-  void OnDraw() override;
-
-  // The drawing part sets this to draw the live particles of each emitter.
-  void SetParticleDrawer(std::function<void(const ParticleSystem&)> drawer) { drawer_ = std::move(drawer); }
 
   // The running App's animation system, or nullptr.
   static AnimationSystem* Current();
@@ -41,7 +36,6 @@ class AnimationSystem final : public System {
  private:
   std::vector<Animator*> animators_;
   std::vector<ParticleSystem*> particles_;
-  std::function<void(const ParticleSystem&)> drawer_;
 };
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 #pragma once
 // A small particle emitter, for presentation only: bursts and a steady rate, lifetime,
 // speed, gravity, colour and size over life. Its randomness comes from a generator of its
-// own, so effects never shift the game's seeded random stream. The drawing part draws the
-// live particles (AnimationSystem::SetParticleDrawer).
+// own, so effects never shift the game's seeded random stream. A ParticleSystemRenderer on
+// the same object draws the live particles.
 
 #include <cstdint>
 #include <vector>
