@@ -135,7 +135,7 @@ DemoScene BuildDemoScene() {
   s.field->textComponent(ft);
   s.field->placeholder(pht);
 
-  GameObject* tr = UiObject("Transfer", rt, {0, -400}, {600, 90});
+  GameObject* tr = UiObject("Transfer", rt, {0, -320}, {600, 90});
   s.transfer = Label(*tr, "データ引き継ぎ", 52, Color::FromRGB(0x5a2d0c));
   tr->AddComponent<Shadow>()->effectColor = {1, 1, 1, 0.6f};
   return s;

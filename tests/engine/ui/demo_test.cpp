@@ -85,7 +85,7 @@ TEST_F(DemoOffscreen, CjkTitlesAreCoveredByTheFontAndDrawInk) {
     return n;
   };
   EXPECT_GT(ink(0, 560, 600, 110, kSkyRgb), 2000) << "关卡 1";
-  EXPECT_GT(ink(0, -400, 600, 90, kSkyRgb), 2000) << "データ引き継ぎ";
+  EXPECT_GT(ink(0, -320, 600, 90, kSkyRgb), 2000) << "データ引き継ぎ";
   EXPECT_EQ(ink(-300, -300, 60, 60, kSkyRgb), 0) << "plain sky has no ink";
 }
 
@@ -108,6 +108,10 @@ TEST_F(DemoOffscreen, ScreenshotIsWrittenAsPng) {
   ASSERT_TRUE(app.render().SaveScreenshot(path.string()));
   ASSERT_TRUE(std::filesystem::exists(path));
   EXPECT_GT(std::filesystem::file_size(path), 1000u);
+  // For a look by eye: PURRVALE_DEMO_SHOT=/some/file.png keeps a copy.
+  if (const char* keep = std::getenv("PURRVALE_DEMO_SHOT")) {
+    std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
+  }
 }
 
 TEST_F(DemoOffscreen, UnchangedFramesAreNotRedrawn) {
