@@ -1,0 +1,308 @@
+#include "foundation/sound_manager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/text_assets.h"
+#include "engine/core/app.h"
+#include "engine/audio/sound_bank.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/store/key_value_store.h"
+#include "foundation/save_data.h"
+
+using engine::AudioClip;
+using engine::AudioSource;
+using engine::Prefs;
+using engine::Ref;
+
+// ---- SoundPool -------------------------------------------------------------------------
+
+namespace {
+
+using ClipList = std::vector<std::shared_ptr<AudioClip>>;
+
+// Picks the listed clips out of the synthesised bank. A listed name the bank does not hold
+// becomes a short silent clip of that name, so the positions of the clips after it stay
+// where the rest of the game expects them.
+bool FillList(const nlohmann::json& names, const engine::SoundBank& bank, std::string_view label,
+              std::string_view list_name, ClipList& out) {
+  if (!names.is_array()) {
+    engine::LogError(std::string(label) + ": \"" + std::string(list_name) + "\" is not a list of clip names");
+    return false;
+  }
+  for (const auto& n : names) {
+    if (!n.is_string()) {
+      engine::LogError(std::string(label) + ": a clip name in \"" + std::string(list_name) +
+                       "\" is not a text; it is skipped");
+      continue;
+    }
+    const std::string name = n.get<std::string>();
+    std::shared_ptr<AudioClip> clip = bank.Find(name);
+    if (clip == nullptr) {
+      engine::LogError(std::string(label) + ": no sound recipe for the clip \"" + name + "\"; it stays silent");
+      clip = AudioClip::Silent(name, 0.25f);
+    }
+    out.push_back(std::move(clip));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<SoundPool> SoundPool::Load(std::string_view asset_name) {
+  std::optional<std::string> text = engine::Assets::LoadText(asset_name);
+  if (!text) {
+    engine::LogError("SoundPool: the asset \"" + std::string(asset_name) + "\" is missing; no sound will play");
+    return std::make_shared<SoundPool>();
+  }
+  return FromText(*text, asset_name);
+}
+
+std::shared_ptr<SoundPool> SoundPool::FromText(std::string_view text, std::string_view label) {
+  auto pool = std::make_shared<SoundPool>();
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    engine::LogError("SoundPool: \"" + std::string(label) + "\" is not a readable clip list; no sound will play");
+    return pool;
+  }
+  std::string recipes = engine::SoundBank::kDefaultAsset;
+  if (auto it = j.find("recipes"); it != j.end()) {
+    if (!it->is_string()) {
+      engine::LogError("SoundPool: \"" + std::string(label) + "\": \"recipes\" is not an asset name");
+      return pool;
+    }
+    recipes = it->get<std::string>();
+  }
+  const engine::SoundBank bank = engine::SoundBank::Load(recipes);
+  ClipList bgm, se;
+  const nlohmann::json empty = nlohmann::json::array();
+  const bool ok = FillList(j.value("bgm", empty), bank, label, "bgm", bgm) &&
+                  FillList(j.value("se", empty), bank, label, "se", se);
+  if (!ok) return pool;
+  pool->_bgm = std::move(bgm);
+  pool->_se = std::move(se);
+  return pool;
+}
+
+// ---- SoundManager ----------------------------------------------------------------------
+
+std::string SoundManager::NowBgmName;
+std::shared_ptr<SoundPool> SoundManager::_soundPool;
+Ref<SoundManager> SoundManager::_instance;
+
+SoundManager* SoundManager::Instance() {
+  if (SoundManager* m = _instance.get()) return m;
+  SoundManager* found = engine::FindObjectOfType<SoundManager>(true);
+  if (found == nullptr) {
+    engine::GameObject* go = engine::GameObject::Create("SoundManager");
+    // The manager's Awake asks for the instance again (through its sources), so it must be
+    // known before the component wakes.
+    engine::App::AwakeBatch batch;
+    found = go->AddComponent<SoundManager>();
+    go->AddComponent<engine::AudioListener>();
+    _instance = found;
+  }
+  _instance = found;
+  engine::DontDestroyOnLoad(&found->transform().root().gameObject());
+  return found;
+}
+
+SoundPool& SoundManager::SoundPool() {
+  if (_soundPool == nullptr) _soundPool = ::SoundPool::Load();
+  return *_soundPool;
+}
+
+AudioSource* SoundManager::BgmSource() {
+  SoundManager* m = Instance();
+  if (!m->_bgmSource) {
+    AudioSource* s = CreateComponent<AudioSource>("Bgm", &m->transform());
+    s->loop(true);
+    s->playOnAwake(false);
+    m->_bgmSource = s;
+  }
+  return m->_bgmSource.get();
+}
+
+const std::vector<Ref<AudioSource>>& SoundManager::SeSources() {
+  SoundManager* m = Instance();
+  if (m->_seSources.empty()) {
+    if (!m->_seParent) {
+      m->_seParent = &engine::GameObject::Create("Se", &m->transform())->transform();
+    }
+    for (const auto& clip : SoundPool().Se()) {
+      AudioSource* s = CreateComponent<AudioSource>(clip->name(), m->_seParent.get());
+      s->playOnAwake(false);
+      s->clip(clip);
+      s->loop(false);
+      m->_seSources.emplace_back(s);
+    }
+  }
+  return m->_seSources;
+}
+
+void SoundManager::Initialize() {
+  ConfigSet();
+  Volume::Initialize();
+  Mute::Initialize();
+}
+
+void SoundManager::ConfigSet() {
+  Mute::Bgm(SaveData::ConfigBGM() == 0);
+  Mute::Se(SaveData::ConfigSE() == 0);
+}
+
+bool SoundManager::InMainScene() { return engine::SceneManager::GetActiveScene().name == "Main"; }
+
+AudioSource* SoundManager::FindSe(std::string_view name) {
+  for (const auto& ref : SeSources()) {
+    AudioSource* s = ref.get();
+    if (s != nullptr && s->clip() != nullptr && s->clip()->name() == name) return s;
+  }
+  return nullptr;
+}
+
+void SoundManager::PlayBgm(std::string_view name) {
+  if (InMainScene()) return;
+  if (name == NowBgmName) return;
+  AudioSource* source = BgmSource();
+  for (const auto& clip : SoundPool().Bgm()) {
+    if (clip->name() == name && clip != source->clip()) {
+      source->Stop();
+      source->clip(clip);
+      source->Play();
+      NowBgmName = std::string(name);
+      return;
+    }
+  }
+}
+
+void SoundManager::PlayBgm(SoundName::Bgm name) { PlayBgm(SoundName::ToString(name)); }
+
+void SoundManager::StopBgm() { BgmSource()->Stop(); }
+
+void SoundManager::PlaySe(std::string_view name) {
+  if (InMainScene()) return;
+  if (AudioSource* s = FindSe(name)) s->Play();
+}
+
+void SoundManager::PlaySe(SoundName::Se name) { PlaySe(SoundName::ToString(name)); }
+
+void SoundManager::StopSe(std::string_view name) {
+  if (AudioSource* s = FindSe(name)) s->Stop();
+}
+
+void SoundManager::StopSe() {
+  for (const auto& ref : SeSources()) {
+    if (AudioSource* s = ref.get()) s->Stop();
+  }
+}
+
+void SoundManager::PlayMe(std::string_view name, float volume) {
+  if (InMainScene()) return;
+  float length = 0;
+  if (AudioSource* s = FindSe(name)) {
+    length = s->clip()->length();
+    s->Play();
+  }
+  if (SoundManager* m = _instance.get()) m->MeBgmVolumeContorol(length, volume);
+}
+
+void SoundManager::PlayMe(SoundName::Se name, float volume) { PlayMe(SoundName::ToString(name), volume); }
+
+void SoundManager::MeBgmVolumeContorol(float seSeconds, float volume) {
+  Volume::Bgm(volume);
+  if (meCheckRoutine) StopCoroutine(meCheckRoutine);
+  meCheckRoutine = StartCoroutine(MeCheckRoutine(seSeconds));
+}
+
+engine::Routine SoundManager::MeCheckRoutine(float waitTime) {
+  // The music starts climbing back half a second before the jingle ends.
+  const float wait = waitTime - 0.5f;
+  if (wait > 0) {
+    co_await engine::WaitForSeconds(wait);
+  } else {
+    co_await engine::NextFrame();
+  }
+  while (true) {
+    const float v = Volume::Bgm();
+    if (v < 1) {
+      Volume::Bgm(v + 0.02f);
+      co_await engine::NextFrame();
+    } else {
+      Volume::Bgm(1);
+      co_return;
+    }
+  }
+}
+
+void SoundManager::Awake() {
+  if (!_instance) _instance = this;
+  engine::DontDestroyOnLoad(&transform().root().gameObject());
+  Ref<SoundManager> self(this);
+  scene_hook_ = engine::SceneManager::AddSceneLoadedHook(
+      [self](const engine::Scene&, engine::LoadSceneMode) {
+        if (SoundManager* m = self.get()) m->OnSceneLoaded();
+      });
+  Initialize();
+}
+
+void SoundManager::OnDestroy() {
+  if (scene_hook_ >= 0) engine::SceneManager::RemoveSceneLoadedHook(scene_hook_);
+  scene_hook_ = -1;
+  if (_instance == this) _instance.reset();
+}
+
+void SoundManager::OnSceneLoaded() {
+  // A jingle's ducking never outlives the scene it was played in.
+  if (meCheckRoutine) StopCoroutine(meCheckRoutine);
+  Volume::Bgm(1);
+}
+
+// ---- stored volumes and mute flags -------------------------------------------------------
+
+float SoundManager::Volume::Bgm() { return Prefs::GetFloat(BgmKey, 1.0f); }
+
+void SoundManager::Volume::Bgm(float value) {
+  BgmSource()->volume(value);
+  Prefs::SetFloat(BgmKey, value);
+  Prefs::Save();
+}
+
+float SoundManager::Volume::Se() { return Prefs::GetFloat(SeKey, 1.0f); }
+
+void SoundManager::Volume::Se(float value) {
+  for (const auto& ref : SeSources()) {
+    if (AudioSource* s = ref.get()) s->volume(value);
+  }
+  Prefs::SetFloat(SeKey, value);
+  Prefs::Save();
+}
+
+void SoundManager::Volume::Initialize() {
+  Bgm(Bgm());
+  Se(Se());
+}
+
+bool SoundManager::Mute::Bgm() { return Prefs::GetInt(BgmKey, 0) == 1; }
+
+void SoundManager::Mute::Bgm(bool value) {
+  BgmSource()->mute(value);
+  // No save here: every caller sets the effect flag right after, which saves.
+  Prefs::SetInt(BgmKey, value ? 1 : 0);
+}
+
+bool SoundManager::Mute::Se() { return Prefs::GetInt(SeKey, 0) == 1; }
+
+void SoundManager::Mute::Se(bool value) {
+  for (const auto& ref : SeSources()) {
+    if (AudioSource* s = ref.get()) s->mute(value);
+  }
+  Prefs::SetInt(SeKey, value ? 1 : 0);
+  Prefs::Save();
+}
+
+void SoundManager::Mute::Initialize() {
+  Bgm(Bgm());
+  Se(Se());
+}

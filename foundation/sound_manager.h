@@ -1,0 +1,112 @@
+#pragma once
+// Every music piece, effect and jingle is played by name through the one SoundManager.
+// Its clips come from the "SoundPool" asset; it keeps one looping music source and one
+// source per effect clip (so an effect restarts rather than overlaps itself). A jingle
+// lowers the music and brings it back step by step. Nothing plays in the start-up scene.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/routine.h"
+#include "foundation/sound_name.h"
+
+// The "SoundPool" asset: the music clips and the effect clips, in the asset's order. The
+// manager makes its effect sources in that order and other parts of the game reach some
+// of them by position, so the order is part of the format.
+class SoundPool final {
+ public:
+  static constexpr std::string_view AssetName = "SoundPool";
+
+  // Loads the asset by name; a missing or unreadable asset gives two empty lists (logged).
+  static std::shared_ptr<SoundPool> Load(std::string_view asset_name = AssetName);
+  // From the asset's text: {"recipes": "<recipe asset>", "bgm": [names], "se": [names]}.
+  static std::shared_ptr<SoundPool> FromText(std::string_view text, std::string_view label);
+
+  const std::vector<std::shared_ptr<engine::AudioClip>>& Bgm() const { return _bgm; }
+  const std::vector<std::shared_ptr<engine::AudioClip>>& Se() const { return _se; }
+
+  std::vector<std::shared_ptr<engine::AudioClip>> _bgm;
+  std::vector<std::shared_ptr<engine::AudioClip>> _se;
+};
+
+class SoundManager final : public engine::Behaviour {
+ public:
+  ENGINE_TYPE_NAME(SoundManager)
+
+  // Name of the music last started by PlayBgm.
+  static std::string NowBgmName;
+  static std::shared_ptr<::SoundPool> _soundPool;
+  static engine::Ref<SoundManager> _instance;
+
+  engine::Ref<engine::AudioSource> _bgmSource;
+  engine::Ref<engine::Transform> _seParent;
+  std::vector<engine::Ref<engine::AudioSource>> _seSources;
+  engine::Coroutine meCheckRoutine;
+
+  class Volume final {
+   public:
+    static constexpr std::string_view BgmKey = "SoundManager.Volume.BgmKey";
+    static constexpr std::string_view SeKey = "SoundManager.Volume.SeKey";
+    static float Bgm();
+    static void Bgm(float value);
+    static float Se();
+    static void Se(float value);
+    static void Initialize();
+  };
+
+  class Mute final {
+   public:
+    static constexpr std::string_view BgmKey = "SoundManager.Mute.BgmKey";
+    static constexpr std::string_view SeKey = "SoundManager.Mute.SeKey";
+    static bool Bgm();
+    static void Bgm(bool value);
+    static bool Se();
+    static void Se(bool value);
+    static void Initialize();
+  };
+
+  // The manager: the first one in the loaded scenes, else a new "SoundManager" object.
+  static SoundManager* Instance();
+  static ::SoundPool& SoundPool();
+  static engine::AudioSource* BgmSource();
+  static const std::vector<engine::Ref<engine::AudioSource>>& SeSources();
+
+  static void Initialize();
+  // Applies the player's music and effect switches to the mute flags.
+  static void ConfigSet();
+
+  static void PlayBgm(std::string_view name);
+  static void PlayBgm(SoundName::Bgm name);
+  static void StopBgm();
+  static void PlaySe(std::string_view name);
+  static void PlaySe(SoundName::Se name);
+  static void StopSe(std::string_view name);
+  static void StopSe();
+  static void PlayMe(std::string_view name, float volume);
+  static void PlayMe(SoundName::Se name, float volume);
+
+  void MeBgmVolumeContorol(float seSeconds, float volume);
+  engine::Routine MeCheckRoutine(float waitTime);
+
+  template <class T>
+  static T* CreateComponent(std::string name, engine::Transform* parent) {
+    engine::GameObject* go = engine::GameObject::Create(std::move(name), parent);
+    return go->AddComponent<T>();
+  }
+
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  static engine::AudioSource* FindSe(std::string_view name);
+  static bool InMainScene();
+  void OnSceneLoaded();
+
+  int scene_hook_ = -1;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// A headless run with the recording audio backend and a small build list, for the tests of
+// the sound manager and the components that play through it.
+
+#include <memory>
+
+#include "engine/audio/audio_system.h"
+#include "engine/audio/recording_audio_backend.h"
+#include "engine/core/scene.h"
+#include "engine/testing/runner.h"
+#include "foundation/sound_manager.h"
+
+class SoundRun {
+ public:
+  SoundRun() {
+    auto backend = std::make_unique<engine::RecordingAudioBackend>();
+    recording_ = backend.get();
+    run_.app().AddSystem(std::make_unique<engine::AudioSystem>(std::move(backend)));
+    run_.SetScenes({{"Main", [] {}}, {"Title", [] {}}, {"Game", [] {}}, {"StageSelect", [] {}}});
+    // The manager's statics outlive a run; each test starts from the program's first state
+    // (the pool is kept: its clips are the same for every run).
+    SoundManager::NowBgmName.clear();
+    SoundManager::_instance.reset();
+  }
+
+  engine::testing::Runner& run() { return run_; }
+  engine::RecordingAudioBackend& audio() { return *recording_; }
+
+ private:
+  engine::testing::Runner run_;
+  engine::RecordingAudioBackend* recording_ = nullptr;
+};
