@@ -29,7 +29,7 @@ struct Font {
 
 struct TextKey {
   std::string text;
-  Font font;
+  Font font = Font::Default();
   int pixel_size = 32;
   int wrap_width = 0;   // pixels; 0 = no wrapping
   int align = 0;        // 0 left, 1 centre, 2 right (lines inside the block)
