@@ -21,6 +21,13 @@ class EventProbe final : public Behaviour, public AnimationEventReceiver {
   EventProbe() {
     OnAnimationEvent("Hit", &EventProbe::Hit);
     OnAnimationEvent("Tagged", &EventProbe::Tagged);
+    OnAnimationEvent("Hide", &EventProbe::Hide);
+    OnAnimationEvent("Fail", &EventProbe::Fail);
+  }
+  void Hide() { gameObject().SetActive(false); }
+  void Fail() {
+    Ref<GameObject> gone;
+    gone->SetActive(true);  // a null reference, as a faulty handler would make
   }
   ENGINE_CLONEABLE(EventProbe)
   void Hit() { ++hits; }
@@ -226,6 +233,34 @@ TEST_F(AnimatorTest, LoopingEventFiresOncePerLoopEvenInALongFrame) {
   EXPECT_EQ(probe->hits, 2);
   anim->Advance(1.2f);  // three more passes in one go
   EXPECT_EQ(probe->hits, 5);
+}
+
+TEST_F(AnimatorTest, FailingHandlerIsLoggedAndLaterEventsStillRun) {
+  LogCapture log;
+  auto c = std::make_shared<AnimatorController>();
+  auto clip = Clip("c", 1.0f, WrapMode::Once);
+  clip->AddEvent({0.05f, "Fail", "", 0, 0});
+  clip->AddEvent({0.06f, "Hit", "", 0, 0});
+  c->AddState(0, "S", clip);
+  anim->runtimeAnimatorController(c);
+  run.Step();
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "'Fail'"));
+  EXPECT_EQ(probe->hits, 1);
+}
+
+TEST_F(AnimatorTest, HandlerThatHidesTheObjectEndsTheFramesEvents) {
+  auto c = std::make_shared<AnimatorController>();
+  auto clip = Clip("c", 1.0f, WrapMode::Once);
+  clip->AddEvent({0.05f, "Hide", "", 0, 0});
+  clip->AddEvent({0.06f, "Hit", "", 0, 0});
+  c->AddState(0, "S", clip);
+  anim->runtimeAnimatorController(c);
+  run.Step();
+  EXPECT_FALSE(go->activeSelf());
+  EXPECT_EQ(probe->hits, 0);
+  run.Step(3);  // a hidden animator stands still
+  go->SetActive(true);  // and starts over when shown again
+  EXPECT_FLOAT_EQ(Norm(), 0);
 }
 
 TEST_F(AnimatorTest, EventWithoutReceiverIsLogged) {
