@@ -42,7 +42,19 @@ App& App::Current() {
 
 App* App::TryCurrent() { return current_; }
 
-void App::AddSystem(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
+void App::AddSystem(std::unique_ptr<System> system) {
+  if (!system) return;
+  // One system of a kind: a newer one takes the older one's place in the frame order
+  // (tests swap a headless backend for a drawing one this way).
+  for (auto& s : systems_) {
+    if (typeid(*s) == typeid(*system)) {
+      s->OnShutdown();
+      s = std::move(system);
+      return;
+    }
+  }
+  systems_.push_back(std::move(system));
+}
 
 // ---- faults -----------------------------------------------------------------------------
 

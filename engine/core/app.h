@@ -52,6 +52,7 @@ class App final {
   static App& Current();
   static App* TryCurrent();
 
+  // Adds a system; one of the same type already there is replaced in its place.
   void AddSystem(std::unique_ptr<System> system);
   template <class T> T* GetSystem() const {
     for (const auto& s : systems_) {

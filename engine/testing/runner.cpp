@@ -9,7 +9,17 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_state.h"
+#include "engine/anim/animation_system.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/recording_audio_backend.h"
+#include "engine/input/input.h"
+#include "engine/input/input_source.h"
 #include "engine/net/web_request.h"
+#include "engine/physics/physics_system.h"
+#include "engine/render/null_renderer.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/ui/event_system.h"
 #include "engine/platform/platform.h"
 
 namespace engine::testing {
@@ -27,6 +37,21 @@ Runner::Runner(RunnerOptions options) : options_(options) {
   fs::create_directories(data_folder_);
   Platform::Reset();
   Platform::SetDataFolder(data_folder_);
+  // The same systems as the game, in frame order, with headless backends.
+  auto scripted = std::make_unique<ScriptedInput>();
+  input_ = scripted.get();
+  app_->AddSystem(std::make_unique<InputSystem>(std::move(scripted)));
+  app_->AddSystem(std::make_unique<UiSystem>());
+  auto recording = std::make_unique<RecordingAudioBackend>();
+  audio_ = recording.get();
+  app_->AddSystem(std::make_unique<AudioSystem>(std::move(recording)));
+  app_->AddSystem(std::make_unique<PhysicsSystem>());
+  app_->AddSystem(std::make_unique<AnimationSystem>());
+  PixelSize screen{options_.screen_width, options_.screen_height};
+  std::unique_ptr<Renderer> renderer;
+  if (options_.draw_pixels) renderer = SdlRenderer::CreateOffscreen(screen);
+  if (!renderer) renderer = std::make_unique<NullRenderer>(screen);
+  app_->AddSystem(std::make_unique<RenderSystem>(std::move(renderer)));
   app_->AddSystem(std::make_unique<HttpPollSystem>());
   store_ = std::make_unique<KeyValueStore>();
   if (options_.store_on_disk) store_->Open(data_folder_ / "prefs.db");
@@ -46,6 +71,14 @@ Runner::~Runner() {
   Clock::Set(nullptr);
   std::error_code ec;
   fs::remove_all(data_folder_, ec);
+}
+
+ScriptedInput& Runner::input() { return *input_; }
+RecordingAudioBackend& Runner::audio() { return *audio_; }
+
+bool Runner::Screenshot(const std::string& path) {
+  RenderSystem* r = app_->GetSystem<RenderSystem>();
+  return r != nullptr && r->SaveScreenshot(path);
 }
 
 void Runner::SetScenes(std::vector<SceneEntry> scenes) { SceneManager::SetBuildList(std::move(scenes)); }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,11 @@
 #include "engine/core/clock.h"
 #include "engine/core/scene.h"
 #include "engine/store/key_value_store.h"
+
+namespace engine {
+class ScriptedInput;
+class RecordingAudioBackend;
+}  // namespace engine
 
 namespace engine::testing {
 
@@ -28,6 +34,10 @@ struct RunnerOptions {
   bool clock_follows_frames = true;
   // The save store: in memory by default; a file in the data folder when true.
   bool store_on_disk = false;
+  // Draw for real into an offscreen surface (screenshots, pixel checks) instead of the
+  // null renderer that only keeps sizes.
+  bool draw_pixels = false;
+  int screen_width = 720, screen_height = 1280;
 };
 
 class Runner {
@@ -40,6 +50,12 @@ class Runner {
   App& app() { return *app_; }
   // The store installed in engine::Prefs for this run.
   KeyValueStore& store() { return *store_; }
+  // Scripted pointer, touch and key input, delivered from the next frame on.
+  ScriptedInput& input();
+  // Everything the audio system was asked to play.
+  RecordingAudioBackend& audio();
+  // Draws the current frame to a PNG (needs draw_pixels); false when it could not.
+  bool Screenshot(const std::string& path);
   // Closes the store (saving) and opens it again from its file, as a restart would.
   void ReopenStore();
   const std::filesystem::path& dataFolder() const { return data_folder_; }
@@ -66,6 +82,8 @@ class Runner {
  private:
   RunnerOptions options_;
   std::unique_ptr<KeyValueStore> store_;
+  ScriptedInput* input_ = nullptr;
+  RecordingAudioBackend* audio_ = nullptr;
   std::unique_ptr<App> app_;
   std::filesystem::path data_folder_;
   TimePoint clock_now_;
