@@ -1,0 +1,91 @@
+#pragma once
+// Collision volumes. A collider belongs to the nearest active body on its own object or
+// above it; without one it is static. Disabling the collider or deactivating its object
+// takes it out of the simulation and the casts until it is enabled again.
+
+#include <cstdint>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+class b2Body;
+class b2Fixture;
+
+namespace engine {
+
+class PhysicsSystem;
+class Rigidbody;
+
+class Collider : public Behaviour {
+ public:
+  Collider() = default;
+  // A copy takes the settings, not the simulation state.
+  Collider(const Collider& other);
+  ~Collider() override;
+
+  bool isTrigger() const { return is_trigger_; }
+  void isTrigger(bool value);
+  // The body this collider is a shape of, or nullptr when it is static.
+  Rigidbody* attachedRigidbody() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ protected:
+  void MarkShapeDirty() { shape_dirty_ = true; }
+
+ private:
+  friend class PhysicsSystem;
+
+  bool is_trigger_ = false;
+
+  // Simulation state, owned by the PhysicsSystem.
+  PhysicsSystem* system_ = nullptr;
+  std::size_t index_ = 0;
+  Rigidbody* owner_ = nullptr;
+  b2Body* static_body_ = nullptr;  // a static collider's own body
+  b2Fixture* fixture_ = nullptr;
+  std::uint64_t signature_ = 0;
+  int layer_ = -1;
+  bool shape_dirty_ = true;
+  bool owner_dirty_ = true;
+  bool unusable_ = false;  // its shape could not be built; wait for a change
+  // The geometry the fixture was built with, in its body's frame.
+  float built_[6] = {0, 0, 0, 0, 0, 0};
+};
+
+// A circle on the plane: radius scaled by the larger of the object's x and y scale.
+class SphereCollider final : public Collider {
+ public:
+  SphereCollider() = default;
+  SphereCollider(const SphereCollider&) = default;
+  ENGINE_CLONEABLE(SphereCollider)
+
+  float radius() const { return radius_; }
+  void radius(float value);
+  Vector3 center() const { return center_; }
+  void center(Vector3 value);
+
+ private:
+  float radius_ = 0.5f;
+  Vector3 center_{};
+};
+
+// A rectangle on the plane: size scaled by the object's x and y scale.
+class BoxCollider final : public Collider {
+ public:
+  BoxCollider() = default;
+  BoxCollider(const BoxCollider&) = default;
+  ENGINE_CLONEABLE(BoxCollider)
+
+  Vector3 size() const { return size_; }
+  void size(Vector3 value);
+  Vector3 center() const { return center_; }
+  void center(Vector3 value);
+
+ private:
+  Vector3 size_{1, 1, 1};
+  Vector3 center_{};
+};
+
+}  // namespace engine

@@ -1,0 +1,126 @@
+#pragma once
+// The physics part of the frame loop, over Box2D. Every fixed step it pushes the transforms
+// of static and kinematic colliders (and teleported dynamic bodies) to the world, applies the
+// pending forces, steps, writes the dynamic bodies back to their transforms, and then tells
+// the behaviours of both objects of every contact and trigger overlap.
+//
+// Events are delivered after the step in a fixed order: collisions, then triggers; within
+// each, Enter, Stay, Exit; within those, pairs by the creation order of their colliders, the
+// older collider's objects first. A contact reaches the behaviours on the collider's object
+// and, when that collider is a child shape of a body, the behaviours on the body's object.
+// No Exit is sent for a pair whose collider was disabled or destroyed.
+//
+// Contacts follow the usual engine rules: solid contacts need a dynamic body on one side;
+// trigger overlaps need a body (dynamic or kinematic) on at least one side.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/system.h"
+#include "engine/physics/raycast_hit.h"
+
+class b2World;
+class b2Body;
+class b2Fixture;
+class b2Contact;
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+
+class PhysicsSystem final : public System {
+ public:
+  PhysicsSystem();
+  ~PhysicsSystem() override;
+  PhysicsSystem(const PhysicsSystem&) = delete;
+  PhysicsSystem& operator=(const PhysicsSystem&) = delete;
+
+  // The current App's physics, added to it on first use; nullptr without an App.
+  static PhysicsSystem* Get();
+  // The current App's physics if it has one (never creates it).
+  static PhysicsSystem* Find();
+
+  const char* Name() const override { return "Physics"; }
+  void OnFixedStep(float dt) override;
+  void OnAfterFixedStep() override;
+
+  Vector3 gravity() const { return gravity_; }
+  void gravity(Vector3 value);
+  void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
+  bool GetIgnoreLayerCollision(int layer1, int layer2) const;
+  bool LayersCollide(int layer1, int layer2) const;
+
+  // Planar casts; see Physics for the rules.
+  bool Cast(Vector3 origin, Vector3 direction, float radius, float maxDistance, int layerMask,
+            RaycastHit* hit);
+  std::vector<Collider*> Overlap(Vector3 position, float radius, int layerMask);
+
+  void SyncTransforms();
+
+  // For the components.
+  void Register(Collider* c);
+  void Unregister(Collider* c);
+  void Register(Rigidbody* rb);
+  void Unregister(Rigidbody* rb);
+
+  std::size_t bodyCount() const { return bodies_.size(); }
+  std::size_t colliderCount() const { return colliders_.size(); }
+
+  struct ContactData {
+    Vector2 point[2];
+    int count = 0;
+    Vector2 normal;             // from collider a to collider b
+    Vector2 relative_velocity;  // b's velocity minus a's
+  };
+  struct Pair {
+    std::uint64_t a = 0, b = 0;  // instance ids, a < b
+    bool trigger = false;
+    Ref<Collider> ca, cb;
+    ContactData data;
+  };
+
+ private:
+  class Listener;
+  class Filter;
+
+  void SyncBody(Rigidbody& rb);
+  void ApplySettings(Rigidbody& rb);
+  void UpdateMass(Rigidbody& rb);
+  void RebuildJoint(Rigidbody& rb);
+  void SyncCollider(Collider& c);
+  void DestroyFixture(Collider& c);
+  void DetachColliders(Rigidbody& rb);
+  void ApplyPendingForces(Rigidbody& rb);
+  void ReadBack(Rigidbody& rb);
+  void CollectPairs();
+  void CollectKinematicTriggerPairs();
+  void Deliver();
+  void DeliverPair(const Pair& p, int phase);
+  b2Body* Ground();
+  static int LayerOf(const Collider& c);
+  bool WorldBounds(Vector2& lo, Vector2& hi);
+
+  std::unique_ptr<b2World> world_;
+  std::unique_ptr<Listener> listener_;
+  std::unique_ptr<Filter> filter_;
+  b2Body* ground_ = nullptr;
+  Vector3 gravity_{0, -9.81f, 0};
+  std::uint32_t ignore_[32] = {};
+  std::vector<Collider*> colliders_;
+  std::vector<Rigidbody*> bodies_;
+  bool topology_dirty_ = true;
+  bool refilter_all_ = false;
+  int non_dynamic_triggers_ = 0;
+  bool bounds_valid_ = false;
+  Vector2 bounds_lo_{}, bounds_hi_{};
+
+  std::vector<Pair> began_;    // contacts that began during the step
+  std::vector<Pair> current_;  // pairs touching after the step, sorted
+  std::vector<Pair> previous_;
+};
+
+}  // namespace engine
