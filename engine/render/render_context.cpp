@@ -79,21 +79,28 @@ void RenderContext::Triangles(const std::shared_ptr<engine::Texture>& tex,
 
 std::shared_ptr<engine::Texture> RenderContext::SpriteTexture(const engine::Sprite& sprite, float w,
                                                               float h) {
-  Vector2 n = sprite.pixelSize();
-  if (n.x <= 0 || n.y <= 0) return nullptr;
-  float s = std::max(w / n.x, h / n.y);
-  float longest = std::max(n.x, n.y);
-  float q = static_cast<float>(SpriteCache::QuantizeUp(s * longest)) / longest;
-  int rw = std::max(1, static_cast<int>(std::lround(n.x * q)));
-  int rh = std::max(1, static_cast<int>(std::lround(n.y * q)));
-  return sprites_.Get(renderer_, sprite, rw, rh);
+  bool exact = false;
+  return SpriteTexture(sprite, w, h, exact);
+}
+
+std::shared_ptr<engine::Texture> RenderContext::SpriteTexture(const engine::Sprite& sprite, float w,
+                                                              float h, bool& exact) {
+  return sprites_.GetForSize(renderer_, sprite, w, h, exact);
+}
+
+FRectPx RenderContext::SnapToTexture(const FRectPx& dst, const engine::Texture& tex) {
+  float cx = dst.x + dst.w / 2, cy = dst.y + dst.h / 2;
+  float w = static_cast<float>(tex.width()), h = static_cast<float>(tex.height());
+  return {std::round(cx - w / 2), std::round(cy - h / 2), w, h};
 }
 
 void RenderContext::Sprite(const engine::Sprite& sprite, const ScreenQuad& q, const Color& color) {
   if (q.w < 0.5f || q.h < 0.5f || color.a <= 0 || clippedAway()) return;
-  auto tex = SpriteTexture(sprite, q.w, q.h);
+  bool exact = false;
+  auto tex = SpriteTexture(sprite, q.w, q.h, exact);
   if (!tex) return;
   FRectPx dst{q.cx - q.w / 2, q.cy - q.h / 2, q.w, q.h};
+  if (exact) dst = SnapToTexture(dst, *tex);
   Texture(tex, {0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())}, dst,
           color, q.angle, q.flip_x, q.flip_y);
 }
@@ -143,6 +150,13 @@ void RenderContext::Text(const TextRaster& raster, float x, float y, float scale
                          const Color& color, const TextEffects& fx, float angle,
                          const Vector2* center) {
   if (!raster.body || raster.width <= 0 || raster.height <= 0) return;
+  // Within a few percent of the raster's own size, draw it 1:1 on whole pixels: sharper
+  // glyphs and a copy without scaling.
+  if (std::fabs(scale - 1.0f) < 0.03f) {
+    scale = 1.0f;
+    x = std::round(x);
+    y = std::round(y);
+  }
   FRectPx src{0, 0, static_cast<float>(raster.body->width()),
               static_cast<float>(raster.body->height())};
   FRectPx dst{x, y, raster.width * scale, raster.height * scale};

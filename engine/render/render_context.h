@@ -70,6 +70,12 @@ class RenderContext final {
 
   // The sprite texture at a raster size fitting w x h screen pixels.
   std::shared_ptr<engine::Texture> SpriteTexture(const engine::Sprite& sprite, float w, float h);
+  // The same, telling whether the texture has exactly the (rounded) size asked for.
+  std::shared_ptr<engine::Texture> SpriteTexture(const engine::Sprite& sprite, float w, float h,
+                                                 bool& exact);
+  // Rounds an on-screen rectangle to whole pixels of a texture's size, so the backend copies
+  // it without scaling (much faster in software, and crisper).
+  static FRectPx SnapToTexture(const FRectPx& dst, const engine::Texture& tex);
 
  private:
   void Push(DrawCommand c, const std::shared_ptr<engine::Texture>& tex);

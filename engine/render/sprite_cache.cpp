@@ -53,8 +53,32 @@ std::shared_ptr<Texture> SpriteCache::Get(Renderer& renderer, const Sprite& spri
   return tex;
 }
 
+std::shared_ptr<Texture> SpriteCache::GetForSize(Renderer& renderer, const Sprite& sprite, float w,
+                                                 float h, bool& exact) {
+  exact = false;
+  Vector2 n = sprite.pixelSize();
+  if (n.x <= 0 || n.y <= 0 || !(w > 0) || !(h > 0)) return nullptr;
+  int ew = static_cast<int>(std::lround(w)), eh = static_cast<int>(std::lround(h));
+  if (ew >= 1 && eh >= 1 && ew <= 4096 && eh <= 4096) {
+    auto key = std::make_tuple(sprite.id(), ew, eh);
+    bool cached = entries_.count(key) != 0;
+    if (cached || budget_used_ < exactBudget) {
+      if (!cached) ++budget_used_;
+      exact = true;
+      return Get(renderer, sprite, ew, eh);
+    }
+  }
+  float s = std::max(w / n.x, h / n.y);
+  float longest = std::max(n.x, n.y);
+  float q = static_cast<float>(QuantizeUp(s * longest)) / longest;
+  int rw = std::max(1, static_cast<int>(std::lround(n.x * q)));
+  int rh = std::max(1, static_cast<int>(std::lround(n.y * q)));
+  return Get(renderer, sprite, rw, rh);
+}
+
 void SpriteCache::EndFrame(std::size_t max_entries, std::int64_t max_age) {
   ++frame_;
+  budget_used_ = 0;
   if (entries_.size() <= max_entries) return;
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (frame_ - it->second.last_used > max_age) {

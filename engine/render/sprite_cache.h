@@ -16,6 +16,15 @@ class SpriteCache final {
  public:
   // The sprite drawn at w x h pixels; null when the art cannot be rasterised.
   std::shared_ptr<Texture> Get(Renderer& renderer, const Sprite& sprite, int w, int h);
+  // The sprite for a drawn size of w x h pixels: rasterised at exactly that size when it is
+  // cached or the frame's budget of new rasters allows (so it is drawn without scaling),
+  // else at the nearest larger step of the quantised ladder. `exact` tells which.
+  std::shared_ptr<Texture> GetForSize(Renderer& renderer, const Sprite& sprite, float w, float h,
+                                      bool& exact);
+  // New exact-size rasters allowed per frame; the rest of a frame's new sizes (a scale tween
+  // on many objects) use the ladder.
+  int exactBudget = 8;
+
   // Called once a frame: forgets entries unused for `max_age` frames when over `max_entries`.
   void EndFrame(std::size_t max_entries = 512, std::int64_t max_age = 600);
   void Clear() { entries_.clear(); }
@@ -35,6 +44,7 @@ class SpriteCache final {
   };
   std::map<std::tuple<std::uint64_t, int, int>, Entry> entries_;
   std::int64_t frame_ = 0;
+  int budget_used_ = 0;
   std::uint64_t rasterizations_ = 0;
 };
 

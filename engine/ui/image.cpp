@@ -124,8 +124,13 @@ void Image::DrawUi(RenderContext& ctx, const UiNode& node) {
     return;
   }
   FRectPx whole = f.Unrotated(r);
-  auto tex = ctx.SpriteTexture(*sprite_, whole.w, whole.h);
+  bool exact = false;
+  auto tex = ctx.SpriteTexture(*sprite_, whole.w, whole.h, exact);
   if (!tex) return;
+  if (exact && type_ != Type::Filled) {
+    dst = RenderContext::SnapToTexture(dst, *tex);
+    center = f.RotationCenter(dst);
+  }
   // The texture part that matches the filled part of the rectangle.
   float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
   FRectPx src{(part.x - r.x) / r.width * tw, (1.0f - (part.y + part.height - r.y) / r.height) * th,

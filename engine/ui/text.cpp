@@ -58,8 +58,12 @@ void Text::DrawUi(RenderContext& ctx, const UiNode& node) {
   TextKey key;
   key.text = text_;
   key.font = font_;
-  // Sizes step so that a scale tween reuses a few rasters.
-  key.pixel_size = SpriteCache::QuantizeUp(font_size_ * unit_px);
+  // At the canvas's own scale the text is rasterised at its exact size (drawn unscaled);
+  // scaled texts step in size so that a scale tween reuses a few rasters.
+  float canvas_px = ctx.letterbox().scale;
+  bool unscaled = std::fabs(unit_px - canvas_px) < 1e-4f;
+  key.pixel_size = unscaled ? std::max(1, static_cast<int>(std::lround(font_size_ * unit_px)))
+                            : SpriteCache::QuantizeUp(font_size_ * unit_px);
   float units = key.pixel_size / static_cast<float>(font_size_);  // raster px per UI unit
   key.wrap_width = wrap_ == HorizontalWrapMode::Wrap
                        ? std::max(1, static_cast<int>(std::floor(node.rect.width * units)))

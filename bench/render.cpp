@@ -1,0 +1,79 @@
+// A busy frame on the software renderer: 600 sprites and 60 texts, built and drawn into an
+// offscreen 720x1280 surface each iteration. The sprites move every frame so nothing can be
+// skipped as unchanged.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/app.h"
+#include "engine/core/game_object.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace {
+
+using namespace engine;
+
+void BM_Frame600Sprites60Texts(benchmark::State& state) {
+  App app;
+  auto renderer = SdlRenderer::CreateOffscreen({720, 1280});
+  if (!renderer) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  app.AddSystem(std::make_unique<RenderSystem>(std::move(renderer)));
+  RenderSystem* rs = app.GetSystem<RenderSystem>();
+
+  GameObject* cam = GameObject::Create("Camera");
+  cam->transform().position({0, 0, -10});
+  cam->AddComponent<Camera>()->orthographicSize(6.4f);
+  const char* art[] = {"demo/bubble", "demo/cat", "demo/panel", "demo/button"};
+  std::vector<SpritePtr> sprites;
+  for (const char* a : art) sprites.push_back(Sprite::Load(a));
+  std::vector<Transform*> moving;
+  for (int i = 0; i < 600; ++i) {
+    GameObject* go = GameObject::Create("Sprite");
+    go->transform().position({-3.3f + (i % 20) * 0.35f, -6 + (i / 20) * 0.4f, 0});
+    go->transform().localScale({0.45f, 0.45f, 1});
+    auto* sr = go->AddComponent<SpriteRenderer>();
+    sr->sprite(sprites[static_cast<std::size_t>(i) % sprites.size()]);
+    sr->sortingOrder(i % 3);
+    moving.push_back(&go->transform());
+  }
+  GameObject* root = GameObject::Create("Canvas");
+  root->AddComponent<Canvas>();
+  for (int i = 0; i < 60; ++i) {
+    GameObject* go = GameObject::Create("T", &root->transform());
+    RectTransform::Of(*go)->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {320, 40},
+                                {-180.0f + (i % 2) * 360, -600.0f + (i / 2) * 40});
+    auto* t = go->AddComponent<Text>();
+    std::string label = i % 2 == 0 ? std::string("关卡 ") : std::string("Score ");
+    label += std::to_string(i % 2 == 0 ? i : i * 1234);
+    t->text(label);
+    t->fontSize(26);
+  }
+  rs->OnDraw();  // warm the caches: rasters are made once
+  float phase = 0;
+  for (auto _ : state) {
+    phase += 0.01f;
+    for (std::size_t i = 0; i < moving.size(); ++i) {
+      Vector3 p = moving[i]->localPosition();
+      p.x += (i % 2 == 0 ? 0.002f : -0.002f);
+      moving[i]->localPosition(p);
+    }
+    rs->OnDraw();
+  }
+  state.counters["sprites"] = 600;
+  state.counters["texts"] = 60;
+}
+BENCHMARK(BM_Frame600Sprites60Texts)->Unit(benchmark::kMillisecond);
+
+}  // namespace
