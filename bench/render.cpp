@@ -17,6 +17,10 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/input/input.h"
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
 
 namespace {
 
@@ -75,5 +79,50 @@ void BM_Frame600Sprites60Texts(benchmark::State& state) {
   state.counters["texts"] = 60;
 }
 BENCHMARK(BM_Frame600Sprites60Texts)->Unit(benchmark::kMillisecond);
+
+// An idle screen in a real window (run under Xvfb or a desktop): 600 frames, about 10 s at
+// 60 frames a second. CPU time over real time is the idle cost of one core.
+void BM_IdleWindow600Frames(benchmark::State& state) {
+  App app;
+  auto window = SdlRenderer::CreateWindow();
+  if (!window) {
+    state.SkipWithError("no window (set DISPLAY, e.g. under xvfb-run)");
+    return;
+  }
+  app.AddSystem(std::make_unique<InputSystem>(std::make_unique<SdlInputSource>()));
+  app.AddSystem(std::make_unique<UiSystem>());
+  app.AddSystem(std::make_unique<RenderSystem>(std::move(window)));
+  GameObject* cam = GameObject::Create("Camera");
+  cam->transform().position({0, 0, -10});
+  cam->AddComponent<Camera>()->orthographicSize(6.4f);
+  SpritePtr bubble = Sprite::Load("demo/bubble");
+  for (int i = 0; i < 40; ++i) {
+    GameObject* go = GameObject::Create("Bubble");
+    go->transform().position({-3 + (i % 8) * 0.85f, 1 + (i / 8) * 0.85f, 0});
+    go->transform().localScale({0.6f, 0.6f, 1});
+    go->AddComponent<SpriteRenderer>()->sprite(bubble);
+  }
+  GameObject* root = GameObject::Create("Canvas");
+  root->AddComponent<Canvas>();
+  GameObject* b = GameObject::Create("Button", &root->transform());
+  RectTransform::Of(*b)->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {360, 120}, {0, -300});
+  auto* img = b->AddComponent<Image>();
+  img->sprite(Sprite::Load("demo/button"));
+  img->type(Image::Type::Sliced);
+  b->AddComponent<Button>();
+  GameObject* t = GameObject::Create("Title", &root->transform());
+  RectTransform::Of(*t)->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 100}, {0, 500});
+  auto* title = t->AddComponent<Text>();
+  title->text("关卡 1");
+  title->fontSize(64);
+  title->alignment(TextAnchor::MiddleCenter);
+  for (auto _ : state) {
+    for (int frame = 0; frame < 600 && !app.quitRequested(); ++frame) app.Step(1.0f / 60.0f);
+  }
+  auto& r = dynamic_cast<SdlRenderer&>(app.GetSystem<RenderSystem>()->renderer());
+  state.counters["drawn_frames"] = static_cast<double>(r.drawnFrames());
+  state.counters["skipped_frames"] = static_cast<double>(r.skippedFrames());
+}
+BENCHMARK(BM_IdleWindow600Frames)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
