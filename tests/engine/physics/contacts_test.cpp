@@ -307,6 +307,55 @@ TEST_F(PhysicsTest, DisablingAColliderInItsEnterHookSendsNoExit) {
   EXPECT_EQ(shotRec->collisionEnter.size(), 1u);
 }
 
+// ---- objects made and destroyed around contacts --------------------------------------------
+
+// Catches what falls in, as a pot does: the caught object is destroyed at the end of the frame.
+class Catcher final : public Behaviour {
+ public:
+  int caught = 0;
+  void OnCollisionEnter(const Collision& c) override {
+    if (!c.gameObject()->CompareTag("Bubble")) return;
+    ++caught;
+    Destroy(c.gameObject());
+  }
+};
+
+TEST_F(PhysicsTest, ACatcherDestroysWhatLandsInItOnceAndIgnoresOtherTags) {
+  GameObject* pot = GameObject::Create("Pot");
+  pot->transform().position({0, -3, 0});
+  pot->AddComponent<BoxCollider>()->size({6, 0.5f, 1});
+  Catcher* catcher = pot->AddComponent<Catcher>();
+  SphereCollider* drop = Circle("Drop", {-1, 0, 0});
+  drop->gameObject().tag("Bubble");
+  drop->gameObject().AddComponent<Rigidbody>();
+  Ref<GameObject> dropRef = &drop->gameObject();
+  SphereCollider* stone = Circle("Stone", {1, 0, 0});
+  stone->gameObject().AddComponent<Rigidbody>();
+  run.StepSeconds(1.5f);
+  EXPECT_EQ(catcher->caught, 1);
+  EXPECT_EQ(dropRef.get(), nullptr);
+  EXPECT_NEAR(stone->transform().position().y, -3 + 0.25f + kCellRadius, 0.02f);
+}
+
+TEST_F(PhysicsTest, CopiesOfACellTakePartOnTheirOwn) {
+  SphereCollider* templ = Circle("Template", {0, 2, 0});
+  templ->gameObject().tag("Bubble");
+  GameObject* copy = Instantiate(&templ->gameObject());
+  copy->transform().position({1, 2, 0});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({1, 0, 0}, {0, 1, 0}, hit));
+  EXPECT_EQ(&hit.collider()->gameObject(), copy);
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 1, 0}, hit));
+  EXPECT_EQ(hit.collider(), templ);
+  // A falling copy: a body added to the copy makes it fall; the template stays.
+  auto* rb = copy->AddComponent<Rigidbody>();
+  rb->AddForce({70, 0, 0});
+  run.Step(10);
+  EXPECT_LT(copy->transform().position().y, 2.0f);
+  EXPECT_GT(copy->transform().position().x, 1.0f);
+  EXPECT_EQ(templ->transform().position(), Vector3(0, 2, 0));
+}
+
 // ---- faults in hooks -------------------------------------------------------------------------
 
 class Thrower final : public Behaviour {
