@@ -1,10 +1,27 @@
 #pragma once
-// The board's cell kinds. The numeric values are part of the map format and of the
-// picture lists indexed by kind, so they must not be reordered.
+// One slot of the play board. Every slot holds a cell, the empty ones too (hidden and
+// marked empty), so a shot can land anywhere and the grid keeps its shape.
+//
+// The kinds' numeric values are part of the map format and of the picture lists indexed
+// by kind, so they must not be reordered.
 
 #include <string_view>
 
-class Bubble {
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/render/sprite.h"
+
+namespace engine {
+class Animator;
+class GameObject;
+class Rigidbody;
+class SphereCollider;
+class SpriteRenderer;
+}  // namespace engine
+
+class GameController;
+
+class Bubble final : public engine::Behaviour {
  public:
   enum class BubbleType {
     None = 0,
@@ -38,4 +55,83 @@ class Bubble {
 
   // The member's name as text ("Green"); "?" for a value outside the enumeration.
   static std::string_view BubbleTypeName(BubbleType type);
+
+  Bubble() = default;
+  Bubble(const Bubble&) = default;
+  ENGINE_CLONEABLE(Bubble)
+  void RemapReferences(const engine::CloneMap& map) override;
+
+  engine::Ref<engine::SpriteRenderer> spriteRenderer;
+  engine::Ref<GameController> gameController;
+  engine::Ref<engine::Rigidbody> rigidBody;
+  engine::Ref<engine::SphereCollider> sphereCollider;
+  engine::Ref<engine::Animator> animator;
+  BubbleType bubbleType = BubbleType::None;
+  int PositionX = 0;
+  int PositionY = 0;
+  bool hitFlg = false;
+  bool deleteCheckFlg = false;
+  bool gimmickDeleteCheckFlg = false;
+  bool breakFlg = false;
+  bool dropCheckFlg = false;
+  bool dropFlg = false;
+  bool noneFlg = false;
+  bool levitation = false;
+  int hitPoint = 0;
+  int colorSubType = 0;
+  bool hitPointCheck = false;
+  bool infectionCheck = false;
+  bool clearDropSub = false;
+  int clearDropType = 0;
+  int clearDropIndex = 0;
+  bool clearGrowthSub = false;
+  int clearGrowthIndex = 0;
+  engine::Ref<Bubble> originalGrowth;
+  bool nextGrowthFlg = false;
+  engine::Ref<engine::GameObject> growthObject;
+  float deletePosition = 0;
+  bool invisible = false;
+  bool invisibleDeleted = false;
+  engine::Ref<engine::GameObject> releifEffectTemp;
+  int releifEffectType = 0;
+  bool turnEffectFlg = false;
+  bool needleEraseFlg = false;
+  bool itemColorChangeClickFlg = false;
+  bool guideCheckedFlg = false;
+  bool guideRestFlg = false;
+  engine::Ref<engine::GameObject> normalEffect1;
+  engine::Ref<engine::GameObject> normalEffect2;
+  engine::Ref<engine::GameObject> changeColorMyselfEffectNormal;
+  engine::Ref<engine::GameObject> changeColorMyselfEffectChange;
+
+  // Sets the picture, kind and slot; Adhesion and Rotate anchor the slot, and the
+  // rotating centre has no picture of its own.
+  void Initilize(engine::SpritePtr sprite, BubbleType t, int x, int y);
+  // No sprite hides the picture. A drop target spanning several slots draws at scale one.
+  void InitializeGimmick(engine::SpritePtr sprite, int hp, int ct);
+  bool BreakCheck() const;
+  bool BreakCheckBreakRound() const;
+  bool NormalBubbleCheck() const { return static_cast<int>(bubbleType) < 7; }
+  // Starts the landing wobble toward `moveVec` (ignored on an empty slot).
+  void HitMoveSet(engine::Vector3 moveVec, float spd);
+  // One step of the wobble; run every frame by the flight step.
+  void HitMoveCheck();
+  bool HitMoving() const { return hitMoveStartFlg || hitMoveReturnFlg; }
+
+ private:
+  bool destroyFlg = false;
+  engine::Vector3 firstLocalPositon{};
+  engine::Vector3 targetLocalPositon{};
+  bool hitMoveStartFlg = false;
+  bool hitMoveReturnFlg = false;
+  float hitMoveSpeedCorrect = 1;
+};
+
+// A ceiling slot above row 0: a shot touching it lands in row 0 at column `num`.
+class DummyBubble final : public engine::Behaviour {
+ public:
+  DummyBubble() = default;
+  DummyBubble(const DummyBubble&) = default;
+  ENGINE_CLONEABLE(DummyBubble)
+  int num = 0;
 };

@@ -1,14 +1,263 @@
 #pragma once
-// The play scene's controller. For now it only carries the statics that the start-up,
-// the stage data and the server reports share with the play scene.
+// The play scene's controller: one per "Game" scene, running one play of a stage or of the
+// cycle mode. Other scenes reach only its statics, which carry the player's choice in and
+// the play's state between the pieces of the play.
+//
+// The members are split over several sources by concern: game_controller.cpp (start-up,
+// the frame order, the back key, progress markers), game_controller_board.cpp (building the
+// board from its map), game_controller_queue.cpp (dealing and swapping the shot colours).
 
-class GameController {
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/render/sprite.h"
+#include "puzzle/board_grid.h"
+#include "puzzle/bubble.h"
+#include "puzzle/colour_queue.h"
+
+namespace engine {
+class Animator;
+class Camera;
+class GameObject;
+class Image;
+class SpriteRenderer;
+class Text;
+class Transform;
+}  // namespace engine
+
+class ShootBubble;
+
+class GameController final : public engine::Behaviour {
  public:
-  // Never set by the game itself; a developer switch for the frame-rate display, the
-  // uncapped stage count and the "debug" report field.
+  ENGINE_TYPE_NAME(GameController)
+
+  // --- statics carried across scenes ---
+  // Never set by the game itself; a developer switch for the debug panel, the uncapped
+  // stage count and the "debug" report field.
   static inline bool DebugMode = false;
   // Global 1-based stage number to play next.
   static inline int StageNumber = 1;
+  static inline bool CycleMode = false;
   // Board kind of the stage being played: 0 normal (rows of 11/10), 1 rotating (21/20).
   static inline int StageType = 0;
+  static inline bool ClearFlg = false;
+  static inline bool GameOverFlg = false;
+  static inline bool EndFlg = false;
+  static inline bool SceneChangeFlg = false;
+  static inline bool EndlessFlg = false;
+  static inline bool ItemTripleOn = false;
+  static inline bool ItemReflectionOn = false;
+  static inline bool BoostRetryUseFlg = false;
+  static inline bool DebugTutorialFlg = false;
+  static inline int CycleStageNum = -1;
+
+  // --- constants ---
+  static constexpr int DefaultLayer = 0;
+  static constexpr int IgnoreRaycast = 2;
+  static constexpr int UILayer = 5;
+  static constexpr int NotRayLayer = 8;
+  static constexpr int CycleNotRayLayer = 11;
+  static constexpr int ReflectMax = 10;
+  static constexpr float ShootChangeTime = 0.3f;
+  static constexpr int StarGaugeMax = 243;
+  static constexpr int itemMax = 7;
+  static constexpr int cycleAddScore = 100;
+  static constexpr int cycleAllDeleteScore = 2000;
+  static constexpr float RangeX = BoardGrid::RangeX;
+  static constexpr float RangeY = BoardGrid::RangeY;
+
+  enum class LogoEffectName {
+    Good = 0, Great = 1, Excellent = 2, FinishEffect = 3, ClearColor = 4, ClearDrop = 5,
+    ClearRotate = 6, ClearGrowth = 7, StarGet = 8,
+  };
+  enum class NormalEffectName {
+    BreakRound = 0, BreakSideAll = 1, RotateRight = 2, RotateLeft = 3, Infection = 4,
+    Invisible = 5, Unrivaled = 6, HitBreak1 = 7, HitBreak2 = 8, ChangeColorRound = 9,
+  };
+  static constexpr int NormalEffectCount = 10;
+  enum class EraseEffectName {
+    Green = 0, Yellow = 1, Red = 2, Purple = 3, Blue = 4, LightBlue = 5, BreakRound = 6,
+    BreakSideAll = 7, HitBreak = 8, EnduranceAll = 9, Infection = 10, ChangeColorRound = 11,
+    Unrivaled = 12, Almighty = 13, Adhention = 14,
+  };
+  static constexpr int EraseEffectCount = 15;
+
+  // --- values the scene may tune ---
+  float eraseCoolTime = 0.1f;
+  float finishEffectPower = 1;
+  float stage1FirstWaitTime = 0.7f;
+  float cycleAddTimeMax = 12, cycleAddTimeMin = 4, cycleAddSplitCount = 8, cycleAddTimeTime = 20;
+  float cycleAddTimeTimer = 0, cycleContinueSubLine = 4, cycleAddBubbleShafulTime = 1;
+  float cycleAddBubbleShafulSpeed = 1.5f, cycleAddBubbleShafulWight = 0.02f, cyclemoMoveSpeed = 1;
+  float cycleFirstBubbleCreatSpeedTime = 0.1f, cycleFirstBubbleCreatWaitTime = 0.5f;
+  std::vector<float> laserStartSize;
+  float stageChackUpTime = 1, stageChackUpPow = 0.2f, downSpd = 3;
+  int uptype = 0;
+  int clearDropNow = 0, clearColorNow = 0, clearRotateNow = 0, clearGrowthNow = 0;
+  bool finishBubbleDropSeted = false, finishBubbleDropChacked = false;
+  bool lifeFlg = false;
+
+  // --- scene references of the shell ---
+  engine::Ref<engine::GameObject> startDialog, tutorialDialog, pauseDialog, pauseCycleDialog,
+      continueDialog, betweenClearDialog, betweenContinueDialog, betweenGameOverlearDialog;
+  engine::Ref<engine::GameObject> clearDialog, gameOverDialog;
+  engine::Ref<engine::GameObject> itemPenetrationDialog, itemAlmightyDialog, itemColorChangeDialog;
+  engine::Ref<engine::GameObject> headerObject;
+  engine::Ref<engine::Text> headerStageNumberText, movesText;
+  engine::Ref<engine::GameObject> guardObject, plusBallIcon, debugObj, launchPad3, injectionWallButton;
+  engine::Ref<engine::GameObject> itemEffectNormal;
+  std::vector<engine::Ref<engine::GameObject>> particleObjectList;
+  std::vector<engine::Ref<engine::GameObject>> particleDialogList;
+  engine::Ref<engine::GameObject> thisColorChange, itemColorChangeSelectBack;
+  engine::Ref<engine::Camera> cam;
+  engine::Ref<engine::GameObject> lifeConsumptionParent;
+  engine::Ref<engine::Text> dummyLifeText;
+  engine::Ref<engine::Animator> cat1MotionAnimator, cat2MotionAnimator;
+
+  // --- board (scene data) ---
+  engine::Ref<Bubble> bubble;  // the template cell; its parent is the cell holder
+  engine::Ref<engine::Transform> moveParent;
+  std::vector<engine::SpritePtr> bubbleSpriteList;  // by BubbleType value, 0..24
+  std::vector<engine::SpritePtr> bubbleSpriteHitBreakList, bubbleSpriteAllList;  // by hit points - 1
+  std::vector<engine::SpritePtr> bubbleSpriteColorHp1List, bubbleSpriteColorHp2List;  // by colour - 1
+  std::vector<engine::SpritePtr> bubbleSpriteClearDropList;  // by size code - 1
+  std::vector<engine::SpritePtr> bubbleSpriteClearColorList, bubbleSpriteClearGrowthList;  // by colour - 1
+  std::vector<engine::Ref<engine::GameObject>> clearDropGameObjectList;  // by size code - 1
+  engine::Ref<engine::GameObject> adhesionMarkNormal, changeColorMyselfEffectNormal;
+  engine::Ref<engine::SpriteRenderer> clearGrowthSpriteRenderer;
+  engine::Ref<engine::GameObject> sideDummy, rotateNormalEffect, rotateThunder;
+  engine::Ref<engine::Image> clearImage;
+  engine::SpritePtr clearColorSprite, clearDropSprite, clearRotateSprite, clearGrowthSprite;
+  engine::Ref<engine::Text> clearNumText;
+  std::vector<engine::Ref<engine::GameObject>> normalEffectList;  // by NormalEffectName
+  std::vector<engine::Ref<engine::GameObject>> eraseEffectList;   // by EraseEffectName
+  std::vector<engine::Ref<engine::GameObject>> eraseEffectEnduranceColorList, eraseEffectClearColorList;
+  engine::Ref<engine::GameObject> invisibleEffect, dropEffect;
+  std::vector<engine::Ref<engine::GameObject>> eraseReliefObjectList;
+  std::vector<engine::Ref<engine::GameObject>> logoEffectList;  // by LogoEffectName
+
+  // --- grid ---
+  std::vector<std::vector<engine::Ref<Bubble>>> bubbleList;
+  int mapSizeX = 11;
+  int mapSizeY = 30;
+  std::vector<std::string> mapData;
+  int positionCount = 0;
+  int moveActivePosition = 0;
+  int rotateBubbleX = 0, rotateBubbleY = 0;
+  engine::Ref<Bubble> rotateParentBubble;
+  engine::Vector3 rotateVecKeep{};
+  int clearDropMax = 0, clearColorMax = 0, clearRotateMax = 0, clearGrowthMax = 0;
+  std::vector<std::vector<engine::Ref<Bubble>>> clearDropBubbleSubList;
+  std::vector<engine::Ref<Bubble>> clearGrowthBubbleList;
+  std::vector<std::vector<engine::Ref<Bubble>>> clearGrowthBubbleSubList;
+  int clearDropIndex = 0, clearGrowthIndex = 0;
+
+  // --- shooter and colour queue ---
+  engine::Ref<ShootBubble> shootBubble;  // the shot template at the launcher
+  engine::Ref<ShootBubble> shootBubbleTemp, shootBubbleTempNext;
+  engine::Ref<engine::SpriteRenderer> shootBubbleSubSpriteRenderer;
+  engine::Ref<engine::SpriteRenderer> shootChangeDummy1_2, shootChangeDummy2_1;
+  std::vector<engine::Ref<engine::GameObject>> shootBubbleEffectList;  // entry i: colour i + 1
+  engine::Ref<engine::GameObject> shootBubbleEffectParent;
+  ColourQueue colourQueue;
+  bool shootChangeFlg = false;
+  float shootChangeTimer = 1;
+  bool shootFlg = false;
+  bool reflectFlg = false;
+
+  // --- per-play state ---
+  int moves = 0;
+  float endStartTimer = 0;
+  bool gameOverDialogShown = false;
+  bool tutorialFirstFlg = false;
+  float conditionTimer = 2.6f;
+  float gameStartTimer = 1;
+  float finishBubbleDropTime = 1;
+  float moStartTime = 0.6f;
+  float moMoveSpeed = 500;
+  int positionMax = 9;
+  float positionMove = 0;
+  engine::Vector3 moNextPosition{};
+  float moMoveTime = 0;
+  bool moveUpFlg = false;
+  bool firstFlg = false;
+  bool stageChackFlg = false;
+  float guideTimer = 7;
+  float turnGimmickTimer = 1;
+  float lifeTimer = 3.5f;
+  float repairTimer = 3;
+  bool boostCheck = false;
+  bool retryPending = false;
+  std::vector<int> itemGet = std::vector<int>(7, 0);
+  bool itemReflectionFlg = false;
+  bool itemThreeShootFlg = false;
+  bool cycleAddFlag = false;
+  bool cycleAddStart = false;
+  float cyclePlayTime = 0;
+  float playTime = 0;
+  int sendShootCount = 0, sendPenetrate = 0, sendAlmighty = 0, sendColorChange = 0;
+  int continueCount = 0, plusBallCount = 0, sendThree = 0, sendReflect = 0;
+  int eraseReliefObjectCount = 0;
+
+  // When set, each step of the frame appends its name (for checking the order).
+  std::vector<std::string>* frameStepLog = nullptr;
+
+  // --- lifecycle ---
+  void Start() override;
+  void Update() override;
+  void LateUpdate() override;
+  void OnApplicationQuit() override;
+
+  // --- board (board model) ---
+  void MapGenerate();
+  Bubble::BubbleType BubbleTypeSet(Bubble& b, std::string_view t, int x, int y);
+  void GimmickTypeSet(Bubble& b, std::string_view t);
+  void NormalEffectSet(Bubble& b);
+  bool RangeOnlyCheck(int x, int y, int xMaxS) const;
+  bool RangeCheck(int x, int y, int xMaxS) const;
+  void TargetCount();
+  engine::GameObject* GenerateGameObject(const engine::GameObject* temp, engine::Transform* parent,
+                                         engine::Vector3 position, engine::Vector3 scale);
+  static void SetLayerRecursively(engine::GameObject& obj, int layer);
+  // The cell at (x, y), or null outside the grid.
+  Bubble* CellAt(int x, int y) const;
+  // The cell's colour for the shooter: a plain kind, else the carried colour, else 0.
+  static int CellColour(const Bubble& b);
+  // The board's colours in reading order, each once.
+  std::vector<int> BoardColours() const;
+
+  // --- colour queue ---
+  void CreateShoot(bool isFirst);
+  void RestBubbleCheck();
+  void ShootChangeButton();
+  void ShootChangeCheck();
+  void ShootChangeObjectOff();
+
+  // --- shell ---
+  void EscapeCheck();
+  void MoveStart();
+  void MoveObjectCheck();
+  void StartDialogSet();
+  void TutorialSetFirst();
+  // Raises the first-play marker for stages 1 and 2 to the given steps.
+  static void ProgressMarker(int stage1Below, int stage1Value, int stage2Below, int stage2Value);
+
+ private:
+  void InitializePlay();
+  void Step(const char* name);
+  void ParticleCheck();
+  void ShootColorEffectCheck();
+  bool BackKeyAllowed() const;
+  static bool Shown(const engine::Ref<engine::GameObject>& go);
+  static void Show(const engine::Ref<engine::GameObject>& go, bool on);
+  engine::SpritePtr SpriteAt(const std::vector<engine::SpritePtr>& list, int index) const;
+  engine::GameObject* ObjectAt(const std::vector<engine::Ref<engine::GameObject>>& list, int index) const;
+  void BuildCell(const CellSpec& spec, Bubble& cell);
+  void ReliefEffectSet(Bubble& b);
+  void ShowQueuedShots(bool on);
+
+  BoardLayout layout_;
 };

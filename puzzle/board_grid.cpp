@@ -1,0 +1,291 @@
+#include "puzzle/board_grid.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "stagedata/map_string.h"
+
+using BT = Bubble::BubbleType;
+
+namespace {
+
+// Picture lists hold six colours, three drop sizes and two hit-point looks; a digit outside
+// them would index past a list, so it is pulled into range (and the map is reported).
+constexpr int kMaxColour = 6;
+constexpr int kMaxDropSize = 3;
+constexpr int kMaxHitPoint = 2;
+
+int ClampDigit(int d, int max, bool& clamped) {
+  const int c = std::clamp(d, 1, max);
+  if (c != d) clamped = true;
+  return c;
+}
+
+}  // namespace
+
+const CellSpec* BoardLayout::At(int x, int y) const {
+  if (y < 0 || y >= static_cast<int>(rows.size())) return nullptr;
+  const auto& row = rows[static_cast<size_t>(y)];
+  if (x < 0 || x >= static_cast<int>(row.size())) return nullptr;
+  return &row[static_cast<size_t>(x)];
+}
+
+CellSpec* BoardLayout::At(int x, int y) {
+  return const_cast<CellSpec*>(static_cast<const BoardLayout*>(this)->At(x, y));
+}
+
+engine::Vector3 BoardGrid::SlotOffset(int x, int y, bool rotating) {
+  engine::Vector3 p{static_cast<float>(x) * RangeX, -static_cast<float>(y) * RangeY, 0};
+  if (y % 2 == 1) p.x += OddRowShift;
+  if (rotating) {
+    p.x += RotateShiftX;
+    p.y += RotateShiftY;
+  }
+  return p;
+}
+
+std::array<BoardSlot, 6> BoardGrid::NeighbourCandidates(int x, int y) {
+  if (y % 2 == 1) {
+    return {{{x, y - 1}, {x + 1, y - 1}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}, {x - 1, y}}};
+  }
+  return {{{x - 1, y - 1}, {x, y - 1}, {x + 1, y}, {x, y + 1}, {x - 1, y + 1}, {x - 1, y}}};
+}
+
+std::vector<BoardSlot> BoardGrid::Neighbours(int x, int y, int mapSizeX, int rows) {
+  std::vector<BoardSlot> out;
+  out.reserve(6);
+  for (const BoardSlot& s : NeighbourCandidates(x, y)) {
+    if (RangeOnlyCheck(s.x, s.y, RowWidth(mapSizeX, s.y), rows)) out.push_back(s);
+  }
+  return out;
+}
+
+int BoardGrid::CycleRandomColourMax(int score) {
+  if (score < 7000) return 4;
+  if (score < 15000) return 5;
+  return 6;
+}
+
+CellSpec BoardGrid::DecodeToken(std::string_view token, int randomMax, const ColourDraw& draw) {
+  CellSpec cell;
+  const MapToken t = MapString::Decode(token);
+  if (t.fallback) {
+    engine::LogWarning("map token \"" + std::string(token) + "\" is not a known cell; read as " +
+                       std::string(Bubble::BubbleTypeName(t.kind)));
+  }
+  bool clamped = false;
+  const char first = token.empty() ? '1' : token[0];
+  // A digit that is no digit at all reads as the bare token's 1.
+  const int d = t.hasDigit ? t.digit : 1;
+  cell.kind = t.kind;
+  cell.picture = CellPicture::Kind;
+  cell.pictureIndex = static_cast<int>(t.kind);
+
+  auto colourKind = [&](int c) {
+    cell.kind = static_cast<BT>(c);
+    cell.pictureIndex = c;
+  };
+
+  switch (first) {
+    case '&':
+      colourKind(std::clamp(draw(randomMax), 1, kMaxColour));
+      break;
+    case 'a':
+      cell.levitation = true;
+      break;
+    case 'b': {
+      const int size = ClampDigit(d, kMaxDropSize, clamped);
+      cell.gimmick = true;
+      cell.clearDropType = size;
+      cell.picture = CellPicture::ClearDrop;
+      cell.pictureIndex = size - 1;
+      cell.clearDropObject = true;
+      break;
+    }
+    case 'c': {
+      const int c = ClampDigit(d, kMaxColour, clamped);
+      cell.gimmick = true;
+      cell.colorSubType = c;
+      cell.picture = CellPicture::ClearColor;
+      cell.pictureIndex = c - 1;
+      break;
+    }
+    case 'd':
+    case 'e': {
+      const int hp = ClampDigit(d, kMaxHitPoint, clamped);
+      cell.gimmick = true;
+      cell.hitPoint = hp;
+      cell.picture = first == 'd' ? CellPicture::HitBreak : CellPicture::EnduranceAll;
+      cell.pictureIndex = hp - 1;
+      break;
+    }
+    case 'f':
+      cell.gimmick = true;
+      cell.colorSubType = ClampDigit(d, kMaxColour, clamped);
+      break;
+    case 'g':
+    case 'h': {
+      const int c = ClampDigit(d, kMaxColour, clamped);
+      cell.gimmick = true;
+      cell.hitPoint = first == 'g' ? 1 : 2;
+      cell.colorSubType = c;
+      cell.picture = first == 'g' ? CellPicture::ColorHp1 : CellPicture::ColorHp2;
+      cell.pictureIndex = c - 1;
+      break;
+    }
+    case 'i':
+    case 'l': {
+      const int c = t.hasDigit ? ClampDigit(d, kMaxColour, clamped)
+                               : std::clamp(draw(6), 1, kMaxColour);
+      cell.gimmick = true;
+      cell.colorSubType = c;
+      cell.pictureIndex = c;
+      if (first == 'i') {
+        cell.changeColorMyselfEffect = true;
+      } else {
+        cell.adhesionMark = true;
+        cell.levitation = true;
+      }
+      break;
+    }
+    case 'j': {
+      const int c = ClampDigit(d, kMaxColour, clamped);
+      cell.gimmick = true;
+      cell.colorSubType = c;
+      cell.picture = CellPicture::ClearGrowth;
+      cell.pictureIndex = c - 1;
+      cell.growthRenderer = true;
+      cell.levitation = true;
+      break;
+    }
+    default:
+      break;
+  }
+  if (clamped) {
+    engine::LogWarning("map token \"" + std::string(token) +
+                       "\" has a number outside its kind's range; the nearest one is used");
+  }
+  return cell;
+}
+
+BoardLayout BoardGrid::Decode(std::string_view map, int stageType, int randomMax,
+                              const ColourDraw& draw) {
+  BoardLayout b;
+  b.mapSizeX = MapSizeX(stageType);
+  if (map.empty()) {
+    engine::LogError("the stage has no bubble map; the board stays empty");
+    return b;
+  }
+  const auto rowTexts = MapString::SplitRows(map);
+  b.mapSizeY = static_cast<int>(rowTexts.size());
+  b.rows.resize(rowTexts.size());
+  int emptyRows = 0;
+  for (int y = 0; y < b.mapSizeY; ++y) {
+    const auto tokens = MapString::SplitCells(rowTexts[static_cast<size_t>(y)]);
+    auto& row = b.rows[static_cast<size_t>(y)];
+    bool holdsCell = false;
+    for (int x = 0; x < static_cast<int>(tokens.size()); ++x) {
+      // An odd row written as wide as an even one loses its last token.
+      if (y % 2 == 1 && x >= b.mapSizeX - 1) break;
+      // Tokens past the row's width have no slot to live in.
+      if (x >= RowWidth(b.mapSizeX, y)) {
+        engine::LogWarning("map row " + std::to_string(y) + " is longer than the board; extra tokens dropped");
+        break;
+      }
+      const std::string_view token = tokens[static_cast<size_t>(x)];
+      CellSpec cell = DecodeToken(token, randomMax, draw);
+      if (!cell.none()) {
+        holdsCell = true;
+        if (!token.empty()) {
+          switch (token[0]) {
+            case 'a': ++b.clearRotateMax; b.targetIcon = TargetIcon::Rotate; break;
+            case 'b': ++b.clearDropMax; b.targetIcon = TargetIcon::Drop; break;
+            case 'c': ++b.clearColorMax; b.targetIcon = TargetIcon::Color; break;
+            case 'j': ++b.clearGrowthMax; b.targetIcon = TargetIcon::Growth; break;
+            default: break;
+          }
+        }
+        if (cell.kind == BT::Rotate) b.rotate = BoardSlot{x, y};
+      }
+      row.push_back(cell);
+    }
+    if (holdsCell) {
+      b.positionCount = y + 1;
+    } else {
+      ++emptyRows;
+    }
+  }
+  b.moveActivePosition = b.mapSizeY - emptyRows;
+
+  // Multi-slot targets, in reading order; sub-cells keep their own kind.
+  auto markSub = [&](const BoardSlot& s, bool drop, int index) {
+    CellSpec* c = b.At(s.x, s.y);
+    if (c == nullptr) return;
+    if (drop) {
+      c->clearDropSub = true;
+      c->clearDropIndex = index;
+    } else {
+      c->clearGrowthSub = true;
+      c->clearGrowthIndex = index;
+    }
+    c->gimmick = true;
+    c->hitPoint = 1;
+    c->colorSubType = 0;
+    c->picture = CellPicture::Hidden;
+    c->transparent = true;
+  };
+  for (int y = 0; y < b.mapSizeY; ++y) {
+    const int width = static_cast<int>(b.rows[static_cast<size_t>(y)].size());
+    for (int x = 0; x < width; ++x) {
+      const CellSpec& cell = b.rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+      if (cell.kind == BT::ClearDrop && cell.clearDropType == 2) {
+        const int index = static_cast<int>(b.clearDropBubbleSubList.size());
+        std::vector<BoardSlot> subs;
+        const BoardSlot below[2] = {y % 2 == 1 ? BoardSlot{x + 1, y + 1} : BoardSlot{x, y + 1},
+                                    y % 2 == 1 ? BoardSlot{x, y + 1} : BoardSlot{x - 1, y + 1}};
+        for (const BoardSlot& s : below) {
+          if (b.At(s.x, s.y) != nullptr) subs.push_back(s);
+        }
+        b.At(x, y)->clearDropIndex = index;
+        for (const BoardSlot& s : subs) markSub(s, true, index);
+        b.clearDropBubbleSubList.push_back(std::move(subs));
+      }
+      if (cell.kind == BT::ClearDrop && cell.clearDropType == 3) {
+        const int index = static_cast<int>(b.clearDropBubbleSubList.size());
+        std::vector<BoardSlot> subs;
+        for (const BoardSlot& s : NeighbourCandidates(x, y)) {
+          if (b.At(s.x, s.y) != nullptr) subs.push_back(s);
+        }
+        b.At(x, y)->clearDropIndex = index;
+        for (const BoardSlot& s : subs) markSub(s, true, index);
+        b.clearDropBubbleSubList.push_back(std::move(subs));
+      }
+      if (cell.kind == BT::ClearGrowth) {
+        const int index = static_cast<int>(b.clearGrowthBubbleSubList.size());
+        std::vector<BoardSlot> ring;
+        for (const BoardSlot& s : NeighbourCandidates(x, y)) {
+          if (b.At(s.x, s.y) != nullptr) ring.push_back(s);
+        }
+        b.clearGrowthBubbleList.push_back({x, y});
+        b.At(x, y)->clearGrowthIndex = index;
+        b.At(x, y)->levitation = true;
+        for (const BoardSlot& s : ring) markSub(s, false, index);
+        b.clearGrowthBubbleSubList.push_back(std::move(ring));
+      }
+    }
+  }
+  return b;
+}
+
+std::string BoardGrid::TargetText(int dropNow, int dropMax, int colorNow, int colorMax,
+                                  int rotateNow, int rotateMax, int growthNow, int growthMax) {
+  std::string text;
+  auto put = [&](int now, int max) {
+    if (max > 0) text = std::to_string(now) + "/" + std::to_string(max);
+  };
+  put(dropNow, dropMax);
+  put(colorNow, colorMax);
+  put(rotateNow, rotateMax);
+  put(growthNow, growthMax);
+  return text;
+}
