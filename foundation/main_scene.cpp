@@ -1,0 +1,167 @@
+#include "foundation/main_scene.h"
+
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "foundation/font_manager.h"
+#include "foundation/localization.h"
+#include "foundation/main_manager.h"
+
+namespace MainScene {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Image;
+using engine::RectTransform;
+using engine::Text;
+using engine::TextAnchor;
+using engine::Transform;
+using engine::Vector2;
+
+constexpr Color kBrown = Color::FromRGB(0x6B3E26);
+constexpr Color kDeepBrown = Color::FromRGB(0x4A2716);
+constexpr Color kCream = Color::FromRGB(0xFFF8EE);
+
+// Sits above every scene canvas but under the scene-change cover.
+constexpr int kOverlayOrder = 20000;
+constexpr int kFpsOrder = 25000;
+
+GameObject* UiObject(const std::string& name, Transform& parent, Vector2 pos, Vector2 size) {
+  GameObject* go = GameObject::Create(name, &parent);
+  RectTransform::Of(*go)->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, size, pos);
+  return go;
+}
+
+Text* Label(GameObject& go, const std::string& s, int size, Color color) {
+  auto* t = go.AddComponent<Text>();
+  t->text(s);
+  t->fontSize(size);
+  t->color(color);
+  t->alignment(TextAnchor::MiddleCenter);
+  t->raycastTarget(false);
+  return t;
+}
+
+Text* LocalizedLabel(GameObject& go, const std::string& key, int size, Color color) {
+  Text* t = Label(go, "", size, color);
+  auto* loc = go.AddComponent<LocalizationUGUI>();
+  loc->text = t;
+  loc->key = key;
+  return t;
+}
+
+Image* Picture(GameObject& go, const char* sprite) {
+  auto* img = go.AddComponent<Image>();
+  img->sprite(engine::Sprite::Load(sprite));
+  img->raycastTarget(false);
+  return img;
+}
+
+GameObject* OverlayCanvas(const std::string& name, Transform& parent, int order) {
+  GameObject* go = GameObject::Create(name, &parent);
+  RectTransform::Of(*go);
+  go->AddComponent<engine::Canvas>()->sortingOrder(order);
+  return go;
+}
+
+}  // namespace
+
+void Build() {
+  GameObject* cam = GameObject::Create("Main Camera");
+  cam->tag("MainCamera");
+  cam->transform().position({0, 0, -10});
+  auto* camera = cam->AddComponent<engine::Camera>();
+  camera->orthographicSize(6.4f);
+  camera->backgroundColor(Color::FromRGB(0xFFE2BD));
+
+  GameObject* root = GameObject::Create("Canvas");
+  RectTransform::Of(*root);
+  root->AddComponent<engine::Canvas>();
+  Transform& rt = root->transform();
+
+  GameObject* bg = GameObject::Create("Background", &rt);
+  RectTransform::Of(*bg)->Stretch();
+  Picture(*bg, "ui/loading_background");
+
+  GameObject* logo = UiObject("Logo", rt, {0, 420}, {680, 160});
+  Label(*logo, "Purrvale", 120, Color::FromRGB(0xFF8A3D));
+  auto* outline = logo->AddComponent<engine::Outline>();
+  outline->effectColor = kDeepBrown;
+  outline->effectDistance = {6, -6};
+  auto* shadow = logo->AddComponent<engine::Shadow>();
+  shadow->effectColor = Color(0.29f, 0.15f, 0.09f, 0.35f);
+  shadow->effectDistance = {0, -12};
+
+  GameObject* subtitle = UiObject("Subtitle", rt, {0, 305}, {640, 70});
+  LocalizedLabel(*subtitle, "loading_subtitle", 44, kBrown);
+
+  GameObject* cat = UiObject("Cat", rt, {0, 10}, {420, 420});
+  Picture(*cat, "ui/loading_cat");
+
+  GameObject* status = UiObject("LoadingText", rt, {0, -255}, {600, 60});
+  LocalizedLabel(*status, "loading_now", 36, kBrown);
+
+  GameObject* frame = UiObject("GaugeFrame", rt, {0, -340}, {580, 72});
+  Image* frame_img = Picture(*frame, "ui/gauge_frame");
+  frame_img->type(Image::Type::Sliced);
+
+  GameObject* gauge = UiObject("Gauge", rt, {0, -340}, {544, 40});
+  Image* gauge_img = Picture(*gauge, "ui/gauge_fill");
+  gauge_img->type(Image::Type::Filled);
+  gauge_img->fillMethod(Image::FillMethod::Horizontal);
+  gauge_img->fillOrigin(Image::Left);
+  gauge_img->fillAmount(0);
+
+  GameObject* progress = UiObject("ProgressText", rt, {0, -420}, {300, 70});
+  Text* progress_text = Label(*progress, "0%", 46, kCream);
+  auto* progress_outline = progress->AddComponent<engine::Outline>();
+  progress_outline->effectColor = kBrown;
+  progress_outline->effectDistance = {3, -3};
+
+  GameObject* tip = UiObject("Tip", rt, {0, -560}, {640, 90});
+  LocalizedLabel(*tip, "loading_tip", 28, kDeepBrown);
+
+  // The font holders: their fonts are the scene's fonts; they draw nothing.
+  GameObject* fonts = GameObject::Create("FontManager", &rt);
+  auto* font_manager = fonts->AddComponent<FontManager>();
+  GameObject* font_default = UiObject("FontDefault", fonts->transform(), {0, 0}, {10, 10});
+  font_manager->fontDefault = Label(*font_default, "", 10, Color::clear());
+  GameObject* font_change = UiObject("FontChange", fonts->transform(), {0, 0}, {10, 10});
+  font_manager->fontChange = Label(*font_change, "", 10, Color::clear());
+  font_default->SetActive(false);
+  font_change->SetActive(false);
+
+  // The manager and what travels with it across scene changes.
+  GameObject* manager_go = GameObject::Create("MainManager");
+  auto* manager = manager_go->AddComponent<MainManager>();
+  manager->_progressText = progress_text;
+  manager->_progressGaugeImage = gauge_img;
+
+  GameObject* overlay = OverlayCanvas("LoadingObject", manager_go->transform(), kOverlayOrder);
+  GameObject* dim = GameObject::Create("Dim", &overlay->transform());
+  RectTransform::Of(*dim)->Stretch();
+  dim->AddComponent<Image>()->color(Color(0.16f, 0.08f, 0.04f, 0.55f));
+  GameObject* paw = UiObject("Paw", overlay->transform(), {0, 40}, {140, 140});
+  Picture(*paw, "ui/paw");
+  GameObject* overlay_text = UiObject("Text", overlay->transform(), {0, -80}, {600, 60});
+  LocalizedLabel(*overlay_text, "loading_now", 38, kCream);
+  overlay->SetActive(false);
+  manager->loadingObject = overlay;
+
+  GameObject* fps = OverlayCanvas("FPS", manager_go->transform(), kFpsOrder);
+  GameObject* fps_text = GameObject::Create("Text", &fps->transform());
+  RectTransform::Of(*fps_text)->Set({0, 1}, {0, 1}, {0, 1}, {220, 60}, {12, -12});
+  Text* fps_label = Label(*fps_text, "", 30, Color::white());
+  fps_label->alignment(TextAnchor::UpperLeft);
+  fps_text->AddComponent<engine::Outline>();
+  manager->fps = fps;
+}
+
+}  // namespace MainScene
