@@ -77,8 +77,10 @@ void FadeCanvasGroup::RegisterPrefab() {
     engine::GameObject* cover = engine::GameObject::Create("Cover", &root->transform());
     engine::RectTransform::Of(*cover)->Stretch();
     auto* img = cover->AddComponent<engine::Image>();
-    img->color(SceneChange::kCoverColor);
-    img->sprite(engine::Sprite::Load(SceneChange::kCoverSprite));
+    // The art carries its own colours; without it the cover is the plain cover colour.
+    engine::SpritePtr art = engine::Sprite::Load(SceneChange::kCoverSprite);
+    img->color(art ? engine::Color::white() : SceneChange::kCoverColor);
+    img->sprite(std::move(art));
 
     auto* fade = root->AddComponent<FadeCanvasGroup>();
     fade->image = group;

@@ -1,0 +1,152 @@
+// The desktop entry point: opens the window, wires the engine's systems, opens the save
+// store, sets the build list and runs the frame loop until the window closes.
+//
+//   purrvale [--frames N --screenshot PATH]
+//
+// With --frames the game runs N frames of 1/60 s each, writes a screenshot of the last one
+// and quits (the screenshot smoke test). PURRVALE_SCREENSHOT_AT="N:PATH" does the same.
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/placeholder_scenes.h"
+#include "engine/anim/animation_system.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/sdl_audio_backend.h"
+#include "engine/core/app.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/input/input.h"
+#include "engine/input/input_source.h"
+#include "engine/net/web_request.h"
+#include "engine/physics/physics_system.h"
+#include "engine/platform/platform.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/store/key_value_store.h"
+#include "engine/ui/event_system.h"
+#include "foundation/main_scene.h"
+#include "foundation/scene_change.h"
+#include "worldmap/title_scene_placeholder.h"
+
+namespace {
+
+struct Options {
+  int frames = 0;  // 0: run until the window closes
+  std::string screenshot;
+};
+
+std::optional<int> ParseCount(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n > 0 ? std::optional<int>(n) : std::nullopt;
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options o;
+  if (const char* env = std::getenv("PURRVALE_SCREENSHOT_AT")) {
+    std::string_view spec(env);
+    auto colon = spec.find(':');
+    auto n = colon == std::string_view::npos ? std::nullopt : ParseCount(spec.substr(0, colon));
+    if (!n || colon + 1 >= spec.size()) {
+      std::cerr << "PURRVALE_SCREENSHOT_AT must read N:PATH\n";
+      return std::nullopt;
+    }
+    o.frames = *n;
+    o.screenshot = std::string(spec.substr(colon + 1));
+  }
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg(argv[i]);
+    if (arg == "--frames" && i + 1 < argc) {
+      auto n = ParseCount(argv[++i]);
+      if (!n) {
+        std::cerr << "--frames needs a positive number\n";
+        return std::nullopt;
+      }
+      o.frames = *n;
+    } else if (arg == "--screenshot" && i + 1 < argc) {
+      o.screenshot = argv[++i];
+    } else {
+      std::cerr << "usage: purrvale [--frames N --screenshot PATH]\n";
+      return std::nullopt;
+    }
+  }
+  if (!o.screenshot.empty() && o.frames == 0) {
+    std::cerr << "--screenshot needs --frames\n";
+    return std::nullopt;
+  }
+  return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<Options> options = ParseOptions(argc, argv);
+  if (!options) return 2;
+
+  engine::App app;
+  // The window first: it starts SDL video, which the input source needs.
+  std::unique_ptr<engine::SdlRenderer> window = engine::SdlRenderer::CreateWindow();
+  if (!window) {
+    engine::LogError("purrvale: no window could be opened");
+    return 1;
+  }
+  app.AddSystem(std::make_unique<engine::InputSystem>(std::make_unique<engine::SdlInputSource>()));
+  app.AddSystem(std::make_unique<engine::UiSystem>());
+  app.AddSystem(std::make_unique<engine::RenderSystem>(std::move(window)));
+  app.AddSystem(std::make_unique<engine::AudioSystem>(std::make_unique<engine::SdlAudioBackend>()));
+  app.AddSystem(std::make_unique<engine::AnimationSystem>());
+  app.AddSystem(std::make_unique<engine::PhysicsSystem>());
+  app.AddSystem(std::make_unique<engine::HttpPollSystem>());
+
+  engine::KeyValueStore store;
+  if (!store.Open(engine::Platform::DataFolder() / "prefs.db")) {
+    engine::LogError("purrvale: the save store could not be opened; this run keeps its values in memory");
+  }
+  engine::Prefs::Install(&store);
+  app.AddQuitHook([&store] { store.Close(); });
+
+  SceneChange::RegisterEffectPrefabs();
+  engine::SceneManager::SetBuildList({
+      {"Main", MainScene::Build},
+      {"Title", TitleScenePlaceholder::Build},
+      {"Game", [] { PlaceholderScenes::Build("Game"); }},
+      {"StageSelect", [] { PlaceholderScenes::Build("StageSelect"); }},
+      {"CreateWorldData", [] { PlaceholderScenes::Build("CreateWorldData"); }},
+  });
+  engine::SceneManager::LoadScene(0);
+  if (engine::SceneManager::LoadPending()) engine::SceneManager::PerformPendingLoad();
+
+  int exit_code = 0;
+  using SteadyClock = std::chrono::steady_clock;
+  auto last = SteadyClock::now();
+  for (int frame = 1; !app.quitRequested(); ++frame) {
+    float dt = 1.0f / 60.0f;
+    if (options->frames == 0) {
+      // Real frame time; the renderer's present paces the loop.
+      auto now = SteadyClock::now();
+      dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+    }
+    app.Step(dt);
+    if (options->frames > 0 && frame >= options->frames) {
+      if (!options->screenshot.empty()) {
+        auto* render = app.GetSystem<engine::RenderSystem>();
+        if (render == nullptr || !render->SaveScreenshot(options->screenshot)) exit_code = 1;
+      }
+      break;
+    }
+  }
+  app.Shutdown();
+  engine::Prefs::Install(nullptr);
+  return exit_code;
+}
