@@ -1,0 +1,488 @@
+#include "puzzle/game_scene.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/anim/animator.h"
+#include "engine/core/app.h"
+#include "engine/core/game_object.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "puzzle/game_controller.h"
+#include "puzzle/shoot_bubble.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::Sprite;
+using engine::SpritePtr;
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+engine::Ref<GameController> g_controller;
+
+// World layout (board units; the camera shows 7.2 x 12.8 around the origin).
+constexpr float kCameraSize = 6.4f;
+constexpr float kTemplateX = -2.55f;
+constexpr float kTemplateY = 4.0f;
+constexpr float kShooterY = -3.9f;
+// Cells are drawn a little larger than their pitch so neighbours touch.
+constexpr float kCellPictureScale = 1.04f;
+
+const char* const kColourNames[] = {"green", "yellow", "red", "purple", "blue", "lightblue"};
+
+SpritePtr Art(const std::string& name) { return Sprite::Load("game/" + name); }
+
+GameObject* Make(const std::string& name, Transform* parent, Vector3 local = {}) {
+  GameObject* go = GameObject::Create(name, parent);
+  go->transform().localPosition(local);
+  return go;
+}
+
+engine::SpriteRenderer* SpriteObj(const std::string& name, Transform* parent, const std::string& art,
+                                  Vector3 local, float scale, int order) {
+  GameObject* go = Make(name, parent, local);
+  go->transform().localScale({scale, scale, 1});
+  auto* sr = go->AddComponent<engine::SpriteRenderer>();
+  sr->sprite(Art(art));
+  sr->sortingOrder(order);
+  return sr;
+}
+
+// A hidden template that the board copies.
+GameObject* Template(const std::string& name, Transform* parent, const std::string& art, float scale, int order) {
+  engine::SpriteRenderer* sr = SpriteObj(name, parent, art, {}, scale, order);
+  sr->gameObject().SetActive(false);
+  return &sr->gameObject();
+}
+
+// --- UI helpers (canvas units, 720 x 1280, origin at the centre) ---
+
+GameObject* Ui(const std::string& name, Transform* parent, Vector2 size, Vector2 pos) {
+  GameObject* go = GameObject::Create(name, parent);
+  engine::RectTransform::Of(*go)->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, size, pos);
+  return go;
+}
+
+engine::Image* UiImage(const std::string& name, Transform* parent, const std::string& art, Vector2 size,
+                       Vector2 pos, bool sliced = false) {
+  GameObject* go = Ui(name, parent, size, pos);
+  auto* img = go->AddComponent<engine::Image>();
+  if (!art.empty()) img->sprite(Art(art));
+  if (sliced) img->type(engine::Image::Type::Sliced);
+  img->raycastTarget(false);
+  return img;
+}
+
+engine::Text* UiText(const std::string& name, Transform* parent, const std::string& text, Vector2 size,
+                     Vector2 pos, int fontSize, Color colour, bool outline = false) {
+  GameObject* go = Ui(name, parent, size, pos);
+  auto* t = go->AddComponent<engine::Text>();
+  t->text(text);
+  t->fontSize(fontSize);
+  t->color(colour);
+  t->alignment(engine::TextAnchor::MiddleCenter);
+  t->raycastTarget(false);
+  if (outline) {
+    auto* o = go->AddComponent<engine::Outline>();
+    o->effectColor = Color::FromRGB(0x5a2a0a);
+    o->effectDistance = {3, -3};
+  }
+  return t;
+}
+
+engine::Button* UiButton(const std::string& name, Transform* parent, const std::string& art, const std::string& label,
+                         Vector2 size, Vector2 pos) {
+  engine::Image* img = UiImage(name, parent, art, size, pos, true);
+  img->raycastTarget(true);
+  auto* b = img->gameObject().AddComponent<engine::Button>();
+  b->targetGraphic(img);
+  UiText("Label", &img->transform(), label, {size.x - 20, size.y - 16}, {0, 4}, 34, Color::white(), true);
+  return b;
+}
+
+const Color kInk = Color::FromRGB(0x6b3410);
+
+// A dialog: a dimming filter over the screen, a framed panel and a title ribbon; hidden.
+GameObject* Dialog(const std::string& name, Transform* canvas, const std::string& title, Vector2 size) {
+  GameObject* root = Ui(name, canvas, {720, 1280}, {0, 0});
+  engine::Image* filter = UiImage("Filter", &root->transform(), "", {720, 1280}, {0, 0});
+  filter->color(Color(0.08f, 0.05f, 0.15f, 0.6f));
+  filter->raycastTarget(true);  // the board takes no press through an open dialog
+  UiImage("Frame", &root->transform(), "dialog_frame", size, {0, 0}, true);
+  UiImage("Ribbon", &root->transform(), "title_ribbon", {420, 96}, {0, size.y / 2 - 6}, true);
+  UiText("Title", &root->transform(), title, {360, 70}, {0, size.y / 2}, 40, Color::white(), true);
+  root->SetActive(false);
+  return root;
+}
+
+void Stars(Transform* parent, float y, int lit) {
+  for (int i = 0; i < 3; ++i) {
+    const float x = (static_cast<float>(i) - 1) * 120;
+    const float lift = i == 1 ? 24.0f : 0.0f;
+    UiImage("Star" + std::to_string(i + 1), parent, i < lit ? "star_on" : "star_off", {110, 110}, {x, y + lift});
+  }
+}
+
+}  // namespace
+
+GameController* GameSceneController() { return g_controller.get(); }
+
+void BuildGameScene() {
+  engine::App::AwakeBatch batch;
+
+  // --- camera and backdrop ---
+  GameObject* camObj = Make("Main Camera", nullptr, {0, 0, -10});
+  camObj->tag("MainCamera");
+  auto* cam = camObj->AddComponent<engine::Camera>();
+  cam->orthographicSize(kCameraSize);
+  cam->backgroundColor(Color::FromRGB(0x3a2e6e));
+  SpriteObj("Background", nullptr, "background", {0, 0, 5}, 1, -100);
+  {
+    engine::SpriteRenderer* panel = SpriteObj("BoardPanel", nullptr, "board_panel", {0, 1.1f, 4}, 1, -90);
+    panel->drawMode(engine::SpriteDrawMode::Sliced);
+    panel->size({5.7f, 7.2f});
+    for (float side : {-1.0f, 1.0f}) {
+      engine::SpriteRenderer* wall = SpriteObj(side < 0 ? "WallLeft" : "WallRight", nullptr, "wall",
+                                               {side * 2.9f, 1.1f, 3}, 1, -80);
+      wall->drawMode(engine::SpriteDrawMode::Sliced);
+      wall->size({0.24f, 7.4f});
+    }
+    SpriteObj("DeadLine", nullptr, "dead_line", {0, -2.7f, 3}, 1, -70);
+  }
+
+  GameObject* controllerObj = Make("GameController", nullptr);
+  auto* gc = controllerObj->AddComponent<GameController>();
+  g_controller = gc;
+  gc->cam = cam;
+
+  // --- board: moving parent, cell holder, template cell, ceiling slots ---
+  GameObject* moveParent = Make("BoardMove", nullptr);
+  GameObject* holder = Make("BubbleParent", &moveParent->transform());
+  gc->moveParent = &moveParent->transform();
+  {
+    GameObject* cell = Make("Bubble", &holder->transform(), {kTemplateX, kTemplateY, 0});
+    cell->tag("Bubble");
+    cell->layer(GameController::UILayer);
+    auto* b = cell->AddComponent<Bubble>();
+    auto* col = cell->AddComponent<engine::SphereCollider>();
+    col->radius(BoardGrid::RangeX / 2);
+    engine::SpriteRenderer* pic = SpriteObj("Picture", &cell->transform(), "bubble_green", {}, kCellPictureScale, 10);
+    b->spriteRenderer = pic;
+    b->sphereCollider = col;
+    cell->SetActive(false);
+    gc->bubble = b;
+    for (int n = 0; n < 11; ++n) {
+      GameObject* top = Make("TopBubble" + std::to_string(n), &holder->transform(),
+                             {kTemplateX + static_cast<float>(n) * BoardGrid::RangeX, kTemplateY + BoardGrid::RangeY, 0});
+      top->tag("TopBubble");
+      top->layer(GameController::UILayer);
+      top->AddComponent<DummyBubble>()->num = n;
+      top->AddComponent<engine::SphereCollider>()->radius(BoardGrid::RangeX / 2);
+    }
+  }
+
+  // --- pictures by kind (0..24), by hit points, by colour, by size ---
+  {
+    std::vector<SpritePtr> kinds(Bubble::BubbleTypeCount);
+    for (int c = 1; c <= 6; ++c) kinds[static_cast<size_t>(c)] = Art(std::string("bubble_") + kColourNames[c - 1]);
+    using BT = Bubble::BubbleType;
+    auto set = [&](BT t, const std::string& art) { kinds[static_cast<size_t>(t)] = Art(art); };
+    set(BT::Rotate, "rotate_hub");
+    set(BT::BreakRound, "gimmick_break_round");
+    set(BT::BreakSideAll, "gimmick_break_side");
+    set(BT::ChangeColorRound, "gimmick_change_round");
+    set(BT::Invisible, "gimmick_invisible");
+    set(BT::Unrivaled, "gimmick_unrivaled");
+    set(BT::HitBreak, "gimmick_ice_2");
+    set(BT::EnduranceAll, "gimmick_crate_2");
+    set(BT::EnduranceColor, "cage_1_green");
+    set(BT::RotateRight, "gimmick_rotate_right");
+    set(BT::RotateLeft, "gimmick_rotate_left");
+    set(BT::ChangeColorMyself, "bubble_green");
+    set(BT::Infection, "gimmick_infection");
+    set(BT::ClearGrowth, "target_growth_green");
+    set(BT::Adhesion, "bubble_green");
+    set(BT::ClearDrop, "target_drop_1");
+    set(BT::ClearColor, "target_colour_green");
+    set(BT::Needle, "gimmick_needle");
+    kinds[0] = Art("bubble_green");  // an empty slot is hidden; any picture will do
+    gc->bubbleSpriteList = kinds;
+    gc->bubbleSpriteHitBreakList = {Art("gimmick_ice_1"), Art("gimmick_ice_2")};
+    gc->bubbleSpriteAllList = {Art("gimmick_crate_1"), Art("gimmick_crate_2")};
+    gc->bubbleSpriteClearDropList = {Art("target_drop_1"), Art("target_drop_2"), Art("target_drop_3")};
+    for (const char* n : kColourNames) {
+      gc->bubbleSpriteColorHp1List.push_back(Art(std::string("cage_1_") + n));
+      gc->bubbleSpriteColorHp2List.push_back(Art(std::string("cage_2_") + n));
+      gc->bubbleSpriteClearColorList.push_back(Art(std::string("target_colour_") + n));
+      gc->bubbleSpriteClearGrowthList.push_back(Art(std::string("target_growth_") + n));
+    }
+    gc->clearColorSprite = Art("target_colour_red");
+    gc->clearDropSprite = Art("target_drop_1");
+    gc->clearRotateSprite = Art("rotate_hub");
+    gc->clearGrowthSprite = Art("target_growth_green");
+  }
+
+  // --- decorations and effects (hidden templates) ---
+  {
+    GameObject* fx = Make("Effects", &holder->transform());
+    Transform* f = &fx->transform();
+    // Drop-target ribbons under the fish, sized per target.
+    for (int size = 1; size <= 3; ++size) {
+      GameObject* d = Template("ClearDropDeco" + std::to_string(size), f, "drop_ribbon", 0.35f * static_cast<float>(size), 12);
+      gc->clearDropGameObjectList.emplace_back(d);
+    }
+    gc->adhesionMarkNormal = Template("AdhesionMark", f, "gimmick_adhesion", kCellPictureScale, 12);
+    {
+      GameObject* ccm = Make("ChangeColorMyselfEffect", f);
+      for (int c = 0; c < 6; ++c) {
+        engine::SpriteRenderer* s = SpriteObj("Sparkle" + std::to_string(c + 1), &ccm->transform(), "sparkle",
+                                              {0.14f, 0.14f, 0}, 0.8f, 13);
+        s->color(Color::white());
+      }
+      ccm->SetActive(false);
+      gc->changeColorMyselfEffectNormal = ccm;
+    }
+    {
+      GameObject* growth = Template("ClearGrowthPicture", f, "target_growth_green", kCellPictureScale, 11);
+      gc->clearGrowthSpriteRenderer = growth->GetComponent<engine::SpriteRenderer>();
+    }
+    {
+      GameObject* side = Make("SideDummy", f);
+      side->tag("Bubble");
+      side->layer(GameController::UILayer);
+      side->AddComponent<engine::SphereCollider>()->radius(BoardGrid::RangeX / 2);
+      side->SetActive(false);
+      gc->sideDummy = side;
+    }
+    gc->rotateNormalEffect = Template("RotateNormalEffect", f, "rotate_glow", 1.2f, 8);
+    {
+      GameObject* ring = Template("RotateThunder", nullptr, "rotate_ring", 1.0f, 7);
+      ring->transform().localPosition({0, kTemplateY + BoardGrid::RotateShiftY - 10 * BoardGrid::RangeY, 2});
+      gc->rotateThunder = ring;
+    }
+    const char* idle[GameController::NormalEffectCount] = {
+        "gimmick_break_round", "gimmick_break_side", "gimmick_rotate_right", "gimmick_rotate_left",
+        "gimmick_infection",   "gimmick_invisible",  "gimmick_unrivaled",    "gimmick_ice_1",
+        "gimmick_ice_2",       "gimmick_change_round"};
+    for (int i = 0; i < GameController::NormalEffectCount; ++i) {
+      gc->normalEffectList.emplace_back(Template(std::string("Idle_") + idle[i], f, idle[i], kCellPictureScale, 11));
+    }
+    const char* erase[GameController::EraseEffectCount] = {
+        "burst_green", "burst_yellow", "burst_red", "burst_purple", "burst_blue", "burst_lightblue",
+        "burst_white", "burst_white", "burst_lightblue", "burst_white", "burst_purple", "burst_white",
+        "burst_white", "burst_yellow", "burst_yellow"};
+    for (int i = 0; i < GameController::EraseEffectCount; ++i) {
+      gc->eraseEffectList.emplace_back(Template("Erase" + std::to_string(i), f, erase[i], 0.8f, 20));
+    }
+    for (int c = 0; c < 6; ++c) {
+      gc->eraseEffectEnduranceColorList.emplace_back(
+          Template(std::string("EraseCage_") + kColourNames[c], f, std::string("burst_") + kColourNames[c], 0.8f, 20));
+      gc->eraseEffectClearColorList.emplace_back(
+          Template(std::string("EraseTarget_") + kColourNames[c], f, std::string("burst_") + kColourNames[c], 0.9f, 20));
+    }
+    gc->invisibleEffect = Template("InvisibleEffect", f, "puff", 0.8f, 20);
+    gc->dropEffect = Template("DropEffect", f, "puff", 0.7f, 20);
+  }
+
+  // --- launcher, loaded shot, preview, swap pictures, cats ---
+  {
+    GameObject* launcher = Make("Launcher", nullptr, {0, kShooterY, 0});
+    SpriteObj("Cushion", &launcher->transform(), "launcher", {0, -0.35f, 0}, 1, 30);
+    gc->launchPad3 = &SpriteObj("LaunchPad3", &launcher->transform(), "launch_pad3", {0, -0.3f, 0}, 1, 31)->gameObject();
+    GameObject* effects = Make("ShootEffect", &launcher->transform());
+    gc->shootBubbleEffectParent = effects;
+    for (int c = 0; c < 5; ++c) {
+      engine::SpriteRenderer* glow = SpriteObj(std::string("Glow_") + kColourNames[c], &effects->transform(), "shot_glow", {}, 1.0f, 32);
+      const float rgb[5][3] = {{0.55f, 1, 0.45f}, {1, 0.9f, 0.35f}, {1, 0.5f, 0.55f}, {0.8f, 0.6f, 1}, {0.5f, 0.75f, 1}};
+      glow->color(Color(rgb[c][0], rgb[c][1], rgb[c][2], 0.9f));
+      glow->gameObject().SetActive(false);
+      gc->shootBubbleEffectList.emplace_back(&glow->gameObject());
+    }
+    GameObject* pivot = Make("ShootPivot", &launcher->transform());
+    GameObject* shot = Make("ShootBubble", &pivot->transform());
+    auto* sb = shot->AddComponent<ShootBubble>();
+    auto* shotCol = shot->AddComponent<engine::SphereCollider>();
+    shotCol->radius(BoardGrid::RangeX / 2);
+    shotCol->isTrigger(true);
+    sb->sphereCollider = shotCol;
+    sb->spriteRenderer = SpriteObj("Picture", &shot->transform(), "bubble_red", {}, 1.1f, 34);
+    sb->gameController = gc;
+    gc->shootBubble = sb;
+
+    GameObject* nextHolder = Make("NextHolder", &launcher->transform(), {1.05f, -0.35f, 0});
+    nextHolder->transform().localScale({2, 2, 1});
+    SpriteObj("NextBase", &nextHolder->transform(), "shot_glow", {}, 0.45f, 33)->color(Color(1, 1, 1, 0.5f));
+    gc->shootBubbleSubSpriteRenderer = SpriteObj("NextBubble", &nextHolder->transform(), "bubble_blue", {}, 0.35f, 34);
+
+    GameObject* swapGroup = Make("ShootChange", &launcher->transform());
+    gc->shootChangeDummy1_2 = SpriteObj("Dummy1_2", &swapGroup->transform(), "bubble_red", {1.05f, -0.35f, 0}, 0.75f, 35);
+    gc->shootChangeDummy2_1 = SpriteObj("Dummy2_1", &swapGroup->transform(), "bubble_blue", {0, 0, 0}, 1.1f, 35);
+    gc->shootChangeDummy1_2->gameObject().SetActive(false);
+    gc->shootChangeDummy2_1->gameObject().SetActive(false);
+    swapGroup->SetActive(false);
+
+    engine::SpriteRenderer* cat1 = SpriteObj("Cat1", nullptr, "cat_shooter", {-1.85f, -4.45f, 0}, 1.0f, 36);
+    gc->cat1MotionAnimator = cat1->gameObject().AddComponent<engine::Animator>();
+    engine::SpriteRenderer* cat2 = SpriteObj("Cat2", nullptr, "cat_helper", {2.15f, -4.6f, 0}, 0.9f, 36);
+    cat2->flipX(true);
+    gc->cat2MotionAnimator = cat2->gameObject().AddComponent<engine::Animator>();
+  }
+
+  // --- the canvas: header, press areas, dialogs ---
+  GameObject* canvasObj = GameObject::Create("Canvas");
+  canvasObj->AddComponent<engine::Canvas>();
+  Transform* canvas = &canvasObj->transform();
+  const Color white = Color::white();
+  {
+    GameObject* bar = Ui("TopBar", canvas, {720, 170}, {0, 555});
+    bar->AddComponent<engine::Image>()->sprite(Art("header_bar"));
+    bar->GetComponent<engine::Image>()->raycastTarget(false);
+    Transform* t = &bar->transform();
+    UiImage("StagePill", t, "pill", {190, 74}, {-240, 30}, true);
+    UiText("StageLabel", t, "关卡", {80, 40}, {-290, 30}, 28, kInk);
+    gc->headerStageNumberText = UiText("StageNumber", t, "1", {100, 56}, {-205, 30}, 40, kInk);
+    UiImage("TargetPill", t, "pill", {200, 74}, {0, 30}, true);
+    gc->clearImage = UiImage("TargetIcon", t, "", {60, 60}, {-55, 30});
+    gc->clearImage->preserveAspect(true);
+    gc->clearNumText = UiText("TargetNum", t, "0/0", {120, 56}, {25, 30}, 38, kInk);
+    UiImage("MovesBadge", t, "moves_badge", {124, 124}, {240, 20});
+    UiText("MovesLabel", t, "步数", {100, 30}, {240, 52}, 22, Color::FromRGB(0x8f1f4d));
+    gc->movesText = UiText("Moves", t, "0", {110, 60}, {240, 8}, 48, white, true);
+    UiText("ScoreLabel", t, "分数", {90, 34}, {-60, -32}, 24, kInk);
+    UiText("Score", t, "0", {180, 40}, {40, -32}, 30, kInk);
+  }
+  {
+    engine::Image* wall = UiImage("InjectionWallButton", canvas, "", {720, 1020}, {0, -100});
+    wall->color(Color(1, 1, 1, 0));
+    wall->raycastTarget(true);
+    wall->gameObject().SetActive(false);
+    gc->injectionWallButton = &wall->gameObject();
+    engine::Button* swap = UiButton("ShootChangeButton", canvas, "", "", {150, 150}, {105, -470});
+    swap->GetComponent<engine::Image>()->color(Color(1, 1, 1, 0));
+    UiImage("SwapIcon", &swap->transform(), "swap_icon", {54, 54}, {52, -46});
+    swap->onClick.push_back([c = engine::Ref<GameController>(gc)] {
+      if (GameController* g = c.get()) g->ShootChangeButton();
+    });
+    engine::Image* thisChange = UiImage("ThisColorChange", canvas, "paw_icon", {50, 50}, {0, -330});
+    thisChange->gameObject().SetActive(false);
+    gc->thisColorChange = &thisChange->gameObject();
+  }
+  {
+    GameObject* header = Ui("HeaderObject", canvas, {720, 110}, {0, 420});
+    UiImage("Back", &header->transform(), "pill", {420, 84}, {0, 0}, true);
+    UiText("Title", &header->transform(), "休息一下喵~", {400, 60}, {0, 0}, 34, kInk);
+    header->SetActive(false);
+    gc->headerObject = header;
+    gc->plusBallIcon = &UiImage("PlusBallIcon", canvas, "star_on", {60, 60}, {-300, -560})->gameObject();
+    gc->debugObj = &UiText("DebugPanel", canvas, "DEBUG", {200, 40}, {260, -600}, 24, white)->gameObject();
+    gc->debugObj->SetActive(false);
+  }
+
+  // Dialogs, in drawing order (later on top).
+  {
+    GameObject* start = Dialog("StartDialog", canvas, "目标", {560, 420});
+    Transform* t = &start->transform();
+    UiImage("TargetIcon", t, "target_colour_red", {120, 120}, {0, 30});
+    UiText("Text", t, "消除所有目标泡泡!", {480, 60}, {0, -90}, 32, kInk);
+    UiImage("Cat", t, "guide_cat", {130, 130}, {200, -170});
+    gc->startDialog = start;
+  }
+  {
+    GameObject* tutorial = Dialog("TutorialDialog", canvas, "提示", {600, 560});
+    UiImage("Cat", &tutorial->transform(), "guide_cat", {180, 180}, {0, 40});
+    UiText("Text", &tutorial->transform(), "拖动瞄准, 松开发射!", {520, 60}, {0, -120}, 32, kInk);
+    UiButton("OkButton", &tutorial->transform(), "button_green", "好的", {240, 90}, {0, -210});
+    gc->tutorialDialog = tutorial;
+  }
+  {
+    GameObject* pause = Dialog("Pause Dialog (Hide)", canvas, "暂停", {560, 600});
+    Transform* t = &pause->transform();
+    UiButton("ResumeButton", t, "button_green", "继续", {300, 96}, {0, 110});
+    UiButton("RetryButton", t, "button_orange", "重新开始", {300, 96}, {0, -10});
+    UiButton("StageButton", t, "button_blue", "关卡列表", {300, 96}, {0, -130});
+    gc->pauseDialog = pause;
+    gc->pauseCycleDialog = Dialog("PauseCycleDialog", canvas, "暂停", {560, 480});
+    UiButton("ResumeButton", &gc->pauseCycleDialog->transform(), "button_green", "继续", {300, 96}, {0, 40});
+    UiButton("StageButton", &gc->pauseCycleDialog->transform(), "button_blue", "结束", {300, 96}, {0, -80});
+  }
+  {
+    GameObject* cont = Dialog("ContinueDialog", canvas, "继续挑战?", {580, 600});
+    Transform* t = &cont->transform();
+    UiImage("Cat", t, "cat_helper", {170, 170}, {0, 100});
+    UiText("Text", t, "再给你 5 步!", {480, 60}, {0, -20}, 36, kInk);
+    UiButton("ContinueButton", t, "button_green", "继续", {260, 90}, {-130, -170});
+    UiButton("GiveUpButton", t, "button_pink", "放弃", {220, 90}, {140, -170});
+    gc->continueDialog = cont;
+  }
+  {
+    GameObject* clear = Dialog("ClearDialog", canvas, "过关!", {600, 700});
+    Transform* t = &clear->transform();
+    Stars(t, 170, 3);
+    UiText("ScoreLabel", t, "分数", {200, 44}, {0, 40}, 30, kInk);
+    UiText("Score", t, "0", {300, 70}, {0, -20}, 52, Color::FromRGB(0xe5487d), true);
+    UiButton("NextButton", t, "button_green", "下一关", {260, 90}, {-130, -220});
+    UiButton("StageButton", t, "button_blue", "关卡列表", {240, 90}, {140, -220});
+    gc->clearDialog = clear;
+  }
+  {
+    GameObject* over = Dialog("GameOverDialog", canvas, "失败了…", {600, 640});
+    Transform* t = &over->transform();
+    UiImage("Cat", t, "cat_helper", {170, 170}, {0, 90});
+    UiText("Text", t, "再试一次吧!", {480, 60}, {0, -30}, 34, kInk);
+    UiButton("RetryButton", t, "button_orange", "重试", {240, 90}, {-130, -190});
+    UiButton("StageButton", t, "button_blue", "关卡列表", {240, 90}, {140, -190});
+    gc->gameOverDialog = over;
+  }
+  {
+    struct Item { engine::Ref<GameObject>* field; const char* name; const char* title; const char* text; };
+    const Item items[] = {{&gc->itemPenetrationDialog, "ItemPenetrationDialog", "穿透球", "穿过所有泡泡!"},
+                          {&gc->itemAlmightyDialog, "ItemAlmightyDialog", "万能球", "和任何颜色消除!"},
+                          {&gc->itemColorChangeDialog, "ItemColorChangeDialog", "变色球", "选一个泡泡改变颜色!"}};
+    for (const Item& it : items) {
+      GameObject* d = Dialog(it.name, canvas, it.title, {560, 480});
+      UiImage("Icon", &d->transform(), "star_on", {110, 110}, {0, 60});
+      UiText("Text", &d->transform(), it.text, {480, 60}, {0, -50}, 32, kInk);
+      UiButton("UseButton", &d->transform(), "button_green", "使用", {220, 90}, {-120, -150});
+      UiButton("CancelButton", &d->transform(), "button_pink", "取消", {220, 90}, {120, -150});
+      *it.field = d;
+    }
+  }
+  {
+    struct Banner { engine::Ref<GameObject>* field; const char* name; const char* text; };
+    const Banner banners[] = {{&gc->betweenClearDialog, "BetweenClearDialog", "过关!"},
+                              {&gc->betweenContinueDialog, "BetweenContinueDialog", "步数用完了!"},
+                              {&gc->betweenGameOverlearDialog, "BetweenGameOverDialog", "失败了…"}};
+    for (const Banner& b : banners) {
+      engine::Image* ribbon = UiImage(b.name, canvas, "title_ribbon", {600, 130}, {0, 80}, true);
+      UiText("Text", &ribbon->transform(), b.text, {520, 90}, {0, 6}, 52, white, true);
+      ribbon->gameObject().SetActive(false);
+      *b.field = &ribbon->gameObject();
+    }
+  }
+  {
+    const char* logos[] = {"Good!", "Great!", "Excellent!", "Finish!", "Clear!", "Clear!", "Clear!", "Clear!", "Star!"};
+    for (const char* l : logos) {
+      engine::Text* t = UiText(std::string("Logo_") + l, canvas, l, {600, 120}, {0, 120}, 72, Color::FromRGB(0xffd23f), true);
+      t->gameObject().SetActive(false);
+      gc->logoEffectList.emplace_back(&t->gameObject());
+    }
+  }
+  {
+    engine::Image* guard = UiImage("GuardObject", canvas, "", {720, 1280}, {0, 0});
+    guard->color(Color(0, 0, 0, 0));
+    guard->raycastTarget(true);
+    guard->gameObject().SetActive(false);
+    gc->guardObject = &guard->gameObject();
+  }
+  gc->particleDialogList = {gc->startDialog, gc->pauseDialog, gc->continueDialog, gc->clearDialog, gc->gameOverDialog};
+}
