@@ -16,6 +16,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "foundation/android_agent.h"
+#include "foundation/animation_behaviours.h"
 #include "foundation/escape_manager.h"
 #include "foundation/wait_for_animation.h"
 #include "sound_test_support.h"
@@ -202,6 +203,26 @@ TEST_F(DialogTest, WaitForAnimationEndsWhenTheStateIsLeftOrTheAnimatorIsGone) {
   EXPECT_FALSE(wait.keepWaiting()) << "another state is current";
   WaitForAnimation none(nullptr, 0);
   EXPECT_FALSE(none.keepWaiting());
+}
+
+TEST_F(DialogTest, AnimEndInActiveRaisesItsEventsAndHidesOnceTheAnimationHasPlayed) {
+  DialogOpenClose* d = MakeDialog("Dialog");
+  d->Open();
+  engine::GameObject* banner = engine::GameObject::Create("Banner");
+  engine::GameObject* extra = engine::GameObject::Create("Extra");
+  banner->SetActive(false);
+  auto* end = banner->AddComponent<AnimEndInActive>();
+  end->animator = d->frameAnim.get();
+  end->activeOffObj = extra;
+  int raised = 0;
+  end->m_events.push_back([&] { ++raised; });
+  banner->SetActive(true);
+  sound.run().StepSeconds(0.1f);
+  EXPECT_TRUE(banner->activeSelf());
+  sound.run().StepSeconds(0.3f);
+  EXPECT_EQ(raised, 1);
+  EXPECT_FALSE(banner->activeSelf());
+  EXPECT_FALSE(extra->activeSelf());
 }
 
 // ---- EscapeManager -----------------------------------------------------------------------
