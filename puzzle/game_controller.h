@@ -17,6 +17,10 @@
 #include "puzzle/board_grid.h"
 #include "puzzle/bubble.h"
 #include "puzzle/colour_queue.h"
+// aiming, aim guide, flight and landing
+#include "foundation/vector2_int.h"
+#include "puzzle/aim_path.h"
+#include "puzzle/erase_bubble.h"
 
 namespace engine {
 class Animator;
@@ -29,6 +33,11 @@ class Transform;
 }  // namespace engine
 
 class ShootBubble;
+class ShootLine;
+class LaserManager;
+namespace engine {
+class BoxCollider;
+}  // namespace engine
 
 class GameController final : public engine::Behaviour {
  public:
@@ -244,6 +253,84 @@ class GameController final : public engine::Behaviour {
   void TutorialSetFirst();
   // Raises the first-play marker for stages 1 and 2 to the given steps.
   static void ProgressMarker(int stage1Below, int stage1Value, int stage2Below, int stage2Value);
+
+  // ---- aiming, aim guide, flight and landing ----
+  // (game_controller_aim.cpp, game_controller_flight.cpp)
+  static constexpr float ReflectPositionX = AimPath::ReflectPositionX;
+  static constexpr float ReflectPositionY = AimPath::ReflectPositionY;
+  static constexpr float RotateUpLimit = 4.2f;
+  static constexpr float RotateDownLimit = -1.2f;
+  static constexpr float RotateRightLimit = 2.6f;
+  // Scene settings of the shot: a force of 720 over one 0.02 s fixed step gives a body of
+  // mass 1 a speed of 14.4 units a second; the debug panel's slow shot uses 180.
+  float shootForce = 720;
+  float shootSlowForce = 180;
+  bool debugSlowFlg = false;
+  // Aiming input.
+  bool tapFlg = false;
+  engine::Vector3 downPos{}, mousePos{};
+  bool shootCheck = false;
+  engine::Ref<engine::GameObject> tutorialTradeObject, stage1FirstHole;
+  engine::Ref<engine::BoxCollider> stage1FirstCollider;
+  // The aim guide: dot chains, laser segments.
+  engine::Ref<ShootLine> shootLineSpriteRenderer;
+  std::vector<engine::Ref<ShootLine>> shootLineDummy4List, shootLineDummy3List, shootLineDummy2List,
+      shootLineDummy1List, shootLineDummyList, shootLineSpriteRendererList;
+  engine::Ref<LaserManager> laserManager;
+  engine::Ref<engine::GameObject> laserParent, laserLine;
+  std::vector<engine::Ref<engine::GameObject>> refLaserList;
+  engine::Vector3 refOldPoint{}, refPos{};
+  bool refFlg = false, refFlgRot = false;
+  int nowLaserLineCount = 0;
+  bool seBeamPlayed = false;
+  // Landing prediction.
+  Vector2Int yosokuPos{-1, -1};
+  Vector2Int yosokuBubblePos{};
+  engine::Ref<engine::GameObject> yosokuBubble, yosokuObj;
+  int generateX = 0, generateY = 0;
+  // Flight.
+  float reflectTimer = 0;
+  int reflectCount = 0;
+  int sameCount = 0;
+  engine::Ref<engine::GameObject> dummyShootBubble;
+  engine::Ref<Bubble> rotateHitParentBubble;
+  std::vector<EraseBubble> eraseBubbleList;
+  // Read and written here, owned by the items, the cycle mode and the tutorials.
+  bool greenSkill = false, itemIncentiveFlg = false, guidedFlg = false, addRunning = false;
+  int cycleAddLine = 0;
+  int itemOriginalShootType = 0;
+  engine::Ref<engine::GameObject> otherColorChange1, otherColorChange2;
+
+  void InjectionButton();
+  void TapReset();
+  void TapCheck();
+  void ShootLineGenerate();
+  void ShootLineCheck();
+  void ShootLineCheckSub(std::vector<engine::Ref<ShootLine>>& list,
+                         const std::vector<engine::Ref<ShootLine>>* list2, bool check);
+  // Closing step of FrameCheck: the laser and its sound.
+  void LaserCheck();
+  Vector2Int GetNearXY(engine::Vector3 hit, int xT, int yT);
+  bool YosokuDistanceChack() const;
+  // The launch of a firing release.
+  void Shoot();
+  void FrameCheck();
+  void RayCastSet();
+  void RayCastCheck();
+  void RayCastDummy();
+  void HitBubble(int x, int y, bool penetrate);
+  void HitBubbleYosoku(bool penetrate);
+  void HitTop(int n);
+  void RotateCheck();
+  // Where the finger is on the board plane.
+  engine::Vector3 BoardPointUnderFinger() const;
+  // Centre of slot (x, y) in the cell holder's space (cycle rows counted from the added line).
+  engine::Vector3 SlotLocalPosition(int x, int y) const;
+  // Turn resolution entry points (game_controller_turn_stub.cpp until turn resolution lands).
+  void BubbleHitCall();
+  void DeleteBubbleCheck(int x, int y, bool almighty);
+  void GimmickCheckHitAfter(int x, int y);
+  // ---- end of aiming, aim guide, flight and landing ----
 
  private:
   void InitializePlay();

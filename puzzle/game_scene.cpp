@@ -264,7 +264,12 @@ void BuildGameScene() {
       side->SetActive(false);
       gc->sideDummy = side;
     }
-    gc->rotateNormalEffect = Template("RotateNormalEffect", f, "rotate_glow", 1.2f, 8);
+    {
+      // The hub shows no picture of its own; its effect carries the cat-face centre.
+      GameObject* hubFx = Template("RotateNormalEffect", f, "rotate_glow", 1.2f, 8);
+      SpriteObj("Hub", &hubFx->transform(), "rotate_hub", {}, 0.95f, 12);
+      gc->rotateNormalEffect = hubFx;
+    }
     {
       GameObject* ring = Template("RotateThunder", nullptr, "rotate_ring", 1.0f, 7);
       ring->transform().localPosition({0, kTemplateY + BoardGrid::RotateShiftY - 10 * BoardGrid::RangeY, 2});
