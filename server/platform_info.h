@@ -1,7 +1,7 @@
 #pragma once
 // What the server client asks of the device: the app's version name, the system language
 // by its English name (Japanese, English, ChineseSimplified, ...) and opening a page.
-// Each can be replaced (tests, or the platform layer once it offers them).
+// The platform layer answers; tests put their own answers in front of it.
 
 #include <functional>
 #include <string>
@@ -14,13 +14,12 @@ class PlatformInfo final {
 
   static std::string AppVersion();
   static std::string SystemLanguage();
-  // Opens an http or https page in the desktop's browser; anything else is refused.
+  // Only http and https pages are opened.
   static bool OpenUrl(const std::string& url);
 
-  // Empty functions restore the desktop behaviour.
+  // Empty functions return to the platform's own answers.
   static void SetAppVersion(std::function<std::string()> source);
   static void SetSystemLanguage(std::function<std::string()> source);
-  static void SetUrlOpener(std::function<bool(const std::string&)> opener);
 };
 
 }  // namespace Ovrix
