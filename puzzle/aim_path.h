@@ -49,6 +49,14 @@ class AimPath final {
   static std::optional<BoardSlot> NearestEmpty(const std::vector<std::vector<SlotView>>& grid,
                                                engine::Vector2 point);
 
+  // A press that starts at or below 0.1 above the shooter aims by pulling back.
+  static bool PullBack(float downY, float shooterY) { return !(downY > shooterY + 0.1f); }
+  // The shot is armed once the finger is more than 0.3 beyond the shooter: above it when
+  // aiming forward, below it when pulling back.
+  static bool Armed(bool pullBack, float mouseY, float shooterY) {
+    return pullBack ? shooterY > mouseY + 0.3f : shooterY < mouseY - 0.3f;
+  }
+
   // Mirrors a flying shot that has passed a wall: back exactly onto the wall, the speed
   // across it reversed. The rotating board also mirrors at y = +-4.4. Returns how many
   // walls were met (0, 1 or 2).

@@ -77,6 +77,7 @@ void GameController::Start() {
     ++sendReflect;
   }
 
+  ShootLineGenerate();
   Show(guardObject, true);
   TargetCount();
   Show(injectionWallButton, true);
@@ -192,6 +193,7 @@ void GameController::Update() {
 
   Step("CatMotion");
   Step("FrameCheck");
+  FrameCheck();
   Step("TargetCount");
   TargetCount();
   Step("EndStartTimer");
@@ -238,7 +240,11 @@ void GameController::Update() {
 
   Step("Play");
   playTime += dt;
+  TapCheck();
+  ShootLineCheck();
+  RotateCheck();
   if (engine::Text* t = movesText.get()) t->text(std::to_string(moves));
+  if (shootFlg) RayCastCheck();
 
   Step("Press");
 
@@ -261,6 +267,7 @@ void GameController::LateUpdate() {
       hub->transform().position(rotateVecKeep);
     }
   }
+  if (!EndFlg && !ClearFlg && !GameOverFlg) RayCastDummy();
 }
 
 void GameController::OnApplicationQuit() { ProgressMarker(5, 6, 9, 10); }

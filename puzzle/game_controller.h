@@ -326,6 +326,8 @@ class GameController final : public engine::Behaviour {
   engine::Vector3 BoardPointUnderFinger() const;
   // Centre of slot (x, y) in the cell holder's space (cycle rows counted from the added line).
   engine::Vector3 SlotLocalPosition(int x, int y) const;
+  // The column of a row appended below the board whose slot is nearest to `at` across.
+  int NearestColumnOfNewRow(engine::Vector3 at) const;
   // Turn resolution entry points (game_controller_turn_stub.cpp until turn resolution lands).
   void BubbleHitCall();
   void DeleteBubbleCheck(int x, int y, bool almighty);

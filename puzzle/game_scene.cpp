@@ -15,6 +15,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "puzzle/aim_guide_scene.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/shoot_bubble.h"
 
@@ -490,4 +491,5 @@ void BuildGameScene() {
     gc->guardObject = &guard->gameObject();
   }
   gc->particleDialogList = {gc->startDialog, gc->pauseDialog, gc->continueDialog, gc->clearDialog, gc->gameOverDialog};
+  BuildAimGuide(*gc);  // aiming, aim guide, flight and landing
 }

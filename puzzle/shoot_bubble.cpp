@@ -9,6 +9,8 @@ void ShootBubble::RemapReferences(const engine::CloneMap& map) {
   map.Remap(spriteRenderer);
   map.Remap(rigidBody);
   map.Remap(sphereCollider);
+  for (auto& p : shootParticleList) map.Remap(p);
+  map.Remap(nowParticle);
 }
 
 void ShootBubble::Initilize(engine::SpritePtr sprite, int type) {

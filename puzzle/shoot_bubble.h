@@ -6,10 +6,14 @@
 #include "engine/core/math.h"
 #include "engine/render/sprite.h"
 
+#include <vector>
+
 namespace engine {
 class Rigidbody;
+class Collider;
 class SphereCollider;
 class SpriteRenderer;
+struct Collision;
 }  // namespace engine
 
 class GameController;
@@ -46,4 +50,20 @@ class ShootBubble final : public engine::Behaviour {
   void SetTrigger(bool trigger);
   // The item looks (penetration, almighty) cannot be swapped or coloured.
   bool ItemShot() const { return penetrateFlg || almightyFlg || intShootType == 10 || intShootType == 11; }
+
+  // ---- flight and landing ----
+  // Trail effects by kind: 0-4 the colours, 5 the bomb, 6 the almighty shot.
+  std::vector<engine::Ref<engine::GameObject>> shootParticleList;
+  engine::Ref<engine::GameObject> nowParticle;
+  // Chooses and starts the trail at launch; the bomb flag turns the shot into the bomb.
+  void ParticleSet(bool greenSkill);
+  // Lands the flying shot once it is close to its predicted cell (normal board only).
+  void Update() override;
+  // The step clamp and the wall sound, after every per-frame update.
+  void LateUpdate() override;
+  void OnCollisionEnter(const engine::Collision& collision) override;
+  void OnTriggerEnter(engine::Collider& other) override;
+  // Whether this shot may land now: flying and not landed yet.
+  bool CanLand() const { return shootFlg && !hitFlg; }
+  // ---- end of flight and landing ----
 };
