@@ -9,7 +9,10 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "foundation/escape_manager.h"
+#include "foundation/exit_dialog_view.h"
 #include "foundation/localization.h"
+#include "worldmap/title_manager.h"
 
 namespace TitleScenePlaceholder {
 namespace {
@@ -76,6 +79,13 @@ void Build() {
   auto* cat_img = cat->AddComponent<engine::Image>();
   cat_img->sprite(engine::Sprite::Load("ui/loading_cat"));
   cat_img->raycastTarget(false);
+
+  // The exit dialog lies over the whole screen; the title's manager lets the back key open
+  // and close it, through the scene's back-key dispatcher.
+  GameObject* exit_dialog = ExitDialogView::Create(&rt);
+  GameObject* manager = GameObject::Create("TitleManager");
+  manager->AddComponent<EscapeManager>();
+  manager->AddComponent<TitleManager>()->GameEscapeDialog = exit_dialog;
 }
 
 }  // namespace TitleScenePlaceholder
