@@ -16,7 +16,9 @@ UniFPSCounter::~UniFPSCounter() {
 }
 
 void UniFPSCounter::Awake() {
-  engine::DontDestroyOnLoad(&gameObject());
+  // Only a root object can be kept; a readout placed inside another object (the start-up
+  // manager's overlay) lives as long as that object does.
+  if (transform().parent() == nullptr) engine::DontDestroyOnLoad(&gameObject());
   UpdateSize();
 }
 

@@ -179,12 +179,29 @@ TEST_P(FpsReadoutSize, BoxAndFontFollowTheLongerScreenSide) {
   // The drawing pass puts the box at that place, above everything else.
   const engine::DrawList& frame = engine::RenderSystem::Current()->BuildFrame();
   bool box_drawn = false;
+  bool label_on_box = false;
   for (const auto& cmd : frame.commands) {
-    box_drawn |= cmd.kind == engine::DrawCommand::Kind::Fill &&
-                 cmd.dst == engine::FRectPx{static_cast<float>(c.box.x), static_cast<float>(c.box.y),
-                                            static_cast<float>(c.box.w), static_cast<float>(c.box.h)};
+    if (cmd.kind == engine::DrawCommand::Kind::Fill &&
+        cmd.dst == engine::FRectPx{static_cast<float>(c.box.x), static_cast<float>(c.box.y),
+                                   static_cast<float>(c.box.w), static_cast<float>(c.box.h)}) {
+      box_drawn = true;
+    } else if (box_drawn && cmd.kind == engine::DrawCommand::Kind::Texture) {
+      label_on_box = cmd.dst.x >= static_cast<float>(c.box.x) && cmd.dst.y >= static_cast<float>(c.box.y);
+    }
   }
   EXPECT_TRUE(box_drawn);
+  EXPECT_TRUE(label_on_box) << "the readout's text follows its box";
+}
+
+TEST(FpsReadoutPlace, InsideAnotherObjectItLivesWithThatObject) {
+  engine::testing::Runner run;
+  run.SetScenes({{"Main", [] {}}});
+  run.LoadScene("Main");
+  engine::LogCapture log;
+  GameObject* overlay = GameObject::Create("Overlay");
+  GameObject::Create("FPS", &overlay->transform())->AddComponent<UniFPSCounter>();
+  EXPECT_EQ(overlay->scene(), 0) << "the readout does not decide its parent's fate";
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FpsReadoutSize,
