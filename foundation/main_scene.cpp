@@ -12,6 +12,7 @@
 #include "foundation/font_manager.h"
 #include "foundation/localization.h"
 #include "foundation/main_manager.h"
+#include "foundation/uni_fps_counter.h"
 
 namespace MainScene {
 namespace {
@@ -31,7 +32,6 @@ constexpr Color kCream = Color::FromRGB(0xFFF8EE);
 
 // Sits above every scene canvas but under the scene-change cover.
 constexpr int kOverlayOrder = 20000;
-constexpr int kFpsOrder = 25000;
 
 GameObject* UiObject(const std::string& name, Transform& parent, Vector2 pos, Vector2 size) {
   GameObject* go = GameObject::Create(name, &parent);
@@ -155,12 +155,9 @@ void Build() {
   overlay->SetActive(false);
   manager->loadingObject = overlay;
 
-  GameObject* fps = OverlayCanvas("FPS", manager_go->transform(), kFpsOrder);
-  GameObject* fps_text = GameObject::Create("Text", &fps->transform());
-  RectTransform::Of(*fps_text)->Set({0, 1}, {0, 1}, {0, 1}, {220, 60}, {12, -12});
-  Text* fps_label = Label(*fps_text, "", 30, Color::white());
-  fps_label->alignment(TextAnchor::UpperLeft);
-  fps_text->AddComponent<engine::Outline>();
+  // The frame-rate readout draws itself above every canvas; it is shown only in debug mode.
+  GameObject* fps = GameObject::Create("FPS", &manager_go->transform());
+  fps->AddComponent<UniFPSCounter>();
   manager->fps = fps;
 }
 
