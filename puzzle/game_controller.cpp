@@ -78,6 +78,8 @@ void GameController::Start() {
   }
 
   ShootLineGenerate();
+  StarGaugeSetFirst();
+
   Show(guardObject, true);
   TargetCount();
   Show(injectionWallButton, true);
@@ -195,26 +197,41 @@ void GameController::Update() {
   Step("FrameCheck");
   FrameCheck();
   Step("TargetCount");
+  ScoreCount();
   TargetCount();
   Step("EndStartTimer");
   endStartTimer -= dt;
-  if (ClearFlg) Step("ClearDrop");
-  if (endStartTimer < 0) Step("EndSequence");
+  if (ClearFlg) {
+    Step("ClearDrop");
+    ClearDropCheck();
+  }
+  if (endStartTimer < 0) {
+    Step("EndSequence");
+    EndSequenceCheck();
+  }
   if (endStartTimer < 0 && GameOverFlg) {
     GameOverFlg = false;
     Show(continueDialog, true);
   }
   if (endStartTimer < 0 && gameOverDialogShown) {
     gameOverDialogShown = false;
-    Show(gameOverDialog, true);
+    GameOver();
   }
 
   Step("MoveObjectCheck");
   MoveObjectCheck();
   Step("ShootChangeCheck");
   ShootChangeCheck();
+  Step("EraseEffectCheck");
+  EraseEffectCheck();
+  Step("StarGaugeCheck");
+  StarGaugeCheck();
+  Step("DropEffectCheck");
+  DropEffectCheck();
   Step("ParticleCheck");
   ParticleCheck();
+  Step("ClearScoreCount");
+  ClearScoreCount();
 
   Step("StartDialog");
   if (Shown(startDialog)) {
@@ -231,6 +248,8 @@ void GameController::Update() {
     Show(thisColorChange, next != nullptr && next->ItemShot());
   }
 
+  Step("SceneChangeCheck");
+  SceneChangeCheck();
   Step("ShootColorEffect");
   ShootColorEffectCheck();
   Step("EscapeCheck");

@@ -33,6 +33,8 @@ class Transform;
 }  // namespace engine
 
 class ShootBubble;
+class FinishBubble;
+class StarGetAnimation;
 class ShootLine;
 class LaserManager;
 namespace engine {
@@ -333,6 +335,134 @@ class GameController final : public engine::Behaviour {
   void DeleteBubbleCheck(int x, int y, bool almighty);
   void GimmickCheckHitAfter(int x, int y);
   // ---- end of aiming, aim guide, flight and landing ----
+
+  // ---- turn resolution, matching, falling, stage end, score and report ----
+  // (game_controller_turn.cpp, game_controller_match.cpp, game_controller_fall.cpp,
+  // game_controller_end.cpp, game_controller_score.cpp, game_controller_report.cpp; the
+  // calls into the gimmick, effect, item and cat pieces go through
+  // game_controller_turn_hooks.cpp until those pieces land)
+  int xKeep = 0, yKeep = 0;
+  int sameEraseCount = 0, sameDropCount = 0, nonGimmickCt = 0, comboCount = 0;
+  bool hitBreakDropFlg = false;
+  int clearDropCount = 0, clearColorCount = 0, clearRotateCount = 0, clearGrowthCount = 0;
+  int generateFinishMoves = 0, restFinishMoves = 0;
+  bool plusBallFlg = false, plusOrContinueBallUsing = false;
+  // Score, header and star gauge.
+  int score = 0, scoreAdd = 0;
+  float starGauge = 0, starGaugeNow = 0;
+  bool star2Got = false, star3Got = false, starGetAlphaEffect2 = false, starGetAlphaEffect3 = false;
+  int clearScoreNow = 0;
+  float clearScoreTimer = 0;
+  bool resultSeCalled = false;
+  // Stage end.
+  float finishBubbleDropTimer = 0;
+  bool betweenDialogShown = false;
+  int finishFrameCount = 0;
+  std::vector<engine::Ref<FinishBubble>> finishBubbleList;
+  bool catClearPlayed = false;
+  int eraseReliefTextCount = 0;
+  bool resultClear = false;
+  bool lastStageShown = false;
+  // Leaving the scene.
+  bool retryFlg = false, gameStartFlg = false;
+  int sendRetry = 0;
+  // Falling copies, popped by the drop effects.
+  std::vector<engine::Ref<Bubble>> dropBubbleList;
+  float eraseCoolTimer = 0;
+  // Scene objects.
+  engine::Ref<engine::Transform> noneMoveObjectParent;
+  engine::Ref<engine::GameObject> comboObject;
+  engine::Ref<engine::Text> comboText, scoreText, finishMovesText;
+  engine::Ref<engine::GameObject> bombHitEffect, infectionAppearEffect, rotateClearEffect, finishWallEffect;
+  std::vector<engine::Ref<engine::GameObject>> clearDropEraseList, clearDropEffectList;  // by size code - 1
+  engine::Ref<engine::GameObject> pointObject100, pointObject500;
+  engine::Ref<FinishBubble> finishBubble, finishEffect;
+  engine::Ref<engine::Text> clearScoreText, clearBestScoreText, clearStageNumberText;
+  engine::Ref<engine::GameObject> clearStar1, clearStar2, clearStar3, resultNextButton, tutorialNextGuide;
+  engine::Ref<engine::GameObject> finalStageDialog;
+  engine::Ref<engine::GameObject> gameOverConditionImage;
+  engine::Ref<engine::Text> gameOverConditionText, gameOverConditionNumText, gameOverStageNumberText;
+  engine::Ref<engine::Image> starGaugeImage, starGauge2Image, starGauge3Image;
+  engine::Ref<engine::GameObject> starGaugeStar2, starGaugeStar1Get, starGaugeStar2Get, starGaugeStar3Get;
+  engine::Ref<engine::GameObject> starGaugeMaxEffect;
+  engine::Ref<StarGetAnimation> starGetAnim;
+  engine::Ref<engine::GameObject> noLifeDialog, noTicketDialog;
+  engine::Ref<engine::GameObject> illustHeartAnimUse, illustHeartAnimUsePause, illustTicketAnimUse,
+      illustTicketAnimUsePause;
+  engine::Ref<engine::GameObject> shooterHolder;
+
+  // Until the world map's StageSelectManager::NextFlg and the cycle dialog's payment flags
+  // (CycleStageDialog::useTicket, CycleStageDialog::notTicketLife) exist, the play scene
+  // raises and reads these; the world-map issue points them at its own.
+  static inline bool NextStageRequested = false;
+  static inline bool CycleStageDialogUseTicket = false;
+  static inline bool CycleStageDialogNotTicketLife = false;
+  // A score as "#,0": digits in groups of three with commas.
+  static std::string ScoreText(int value);
+  void LogoEffectOn(LogoEffectName name);
+  // Takes a cell off the board; its object stays as the slot's placeholder until its pop.
+  void EraseCell(Bubble& b, int x, int y);
+  // A physical copy of the cell that drops out of the board.
+  Bubble* MakeFallingCopy(Bubble& cell);
+  void DropTargetFall(Bubble& cell);
+  void DropTargetPopup(Bubble& cell);
+  // Hides the cell and marks its slot empty for good (no later reveal).
+  void EmptySlot(Bubble& cell);
+  // Matching and blasts.
+  bool DeleteRangeCheck(int xO, int yO, int x, int y, int xMaxS, bool almighty);
+  bool DeleteRangeCheck2(int x, int y, int xMaxS);
+  // Falling.
+  void NewDropBubbleSet();
+  void NewDropBubbleCheck(int x, int y);
+  bool NewDropRangeCheck(int x, int y, int xMaxS);
+  // Stage end.
+  void ClearDropCheck();
+  void EndSequenceCheck();
+  void FinishEffectGenerate();
+  void FinishEffectCheck();
+  void Clear();
+  void GameOver();
+  void LastStageCheck();
+  // The failure result after a refused continue offer.
+  void GameOverDialogSet();
+  // Score and stars.
+  void ScoreCount();
+  void StarGaugeSetFirst();
+  void StarGaugeCheck();
+  void ClearScoreCount();
+  int StarCount() const;
+  // Report and leaving.
+  void SendServer(int miss);
+  void NextButton();
+  void StageButton();
+  void RetryButton();
+  void CycleRetryButton();
+  void CycleRetrySubButton();
+  void SceneChangeCheck();
+  // The world (from 1) of StageNumber and the stage's place in it.
+  static int WorldNumber();
+  static int SubNumber();
+
+  // Calls into pieces that come later (gimmicks, effects, items, cat reactions, idle hint);
+  // each does nothing, or the least the turn needs, until its piece replaces it.
+  void GimmickCheckHitNew(int x, int y);
+  void GimmickCheckDeleteNow(int x, int y, int colour);
+  void InfectionCheckDelete(int x, int y);
+  void GimmickCheckAllAfter(int x, int y);
+  void TurnEndGimmickAdd(engine::GameObject* obj);
+  void ClearGrowthNext();
+  bool ClearRotateCheckSub(const Bubble& b) const;
+  void RoundBreakCheck(int x, int y);
+  void BreakSideAllCheck(int x, int y);
+  void GreenSkill(int x, int y);
+  void ItemButtonReflesh();
+  void AnimationSet(int x, int y);
+  void HitMove(int x, int y);
+  void GuideReset();
+  void ShakeCameraSet(int type);
+  void EraseEffectCheck();
+  void DropEffectCheck();
+  // ---- end of turn resolution, matching, falling, stage end, score and report ----
 
  private:
   void InitializePlay();

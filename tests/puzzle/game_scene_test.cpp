@@ -265,19 +265,22 @@ TEST_F(GameScene, FrameRunsItsStepsInOrderAndStopsAfterTheBackKeyWhenEnded) {
   std::vector<std::string> log;
   gc->frameStepLog = &log;
   run->Step();
-  const std::vector<std::string> play = {"CatMotion", "FrameCheck", "TargetCount", "EndStartTimer",
-                                         "EndSequence", "MoveObjectCheck", "ShootChangeCheck", "ParticleCheck",
-                                         "StartDialog", "ThisColorChange", "ShootColorEffect", "EscapeCheck",
-                                         "Play", "Press"};
+  const std::vector<std::string> play = {"CatMotion",        "FrameCheck",       "TargetCount",     "EndStartTimer",
+                                         "EndSequence",      "MoveObjectCheck",  "ShootChangeCheck", "EraseEffectCheck",
+                                         "StarGaugeCheck",   "DropEffectCheck",  "ParticleCheck",   "ClearScoreCount",
+                                         "StartDialog",      "ThisColorChange",  "SceneChangeCheck", "ShootColorEffect",
+                                         "EscapeCheck",      "Play",             "Press"};
   EXPECT_EQ(log, play);
   const float played = gc->playTime;
   log.clear();
   GameController::ClearFlg = true;
   gc->endStartTimer = 3;
   run->Step();
-  const std::vector<std::string> cleared = {"CatMotion", "FrameCheck", "TargetCount", "EndStartTimer",
-                                            "ClearDrop", "MoveObjectCheck", "ShootChangeCheck", "ParticleCheck",
-                                            "StartDialog", "ThisColorChange", "ShootColorEffect", "EscapeCheck"};
+  const std::vector<std::string> cleared = {"CatMotion",       "FrameCheck",      "TargetCount",      "EndStartTimer",
+                                            "ClearDrop",       "MoveObjectCheck", "ShootChangeCheck", "EraseEffectCheck",
+                                            "StarGaugeCheck",  "DropEffectCheck", "ParticleCheck",    "ClearScoreCount",
+                                            "StartDialog",     "ThisColorChange", "SceneChangeCheck", "ShootColorEffect",
+                                            "EscapeCheck"};
   EXPECT_EQ(log, cleared);
   EXPECT_FLOAT_EQ(gc->playTime, played) << "play time stands still once cleared";
   GameController::ClearFlg = false;
