@@ -30,8 +30,11 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/event_system.h"
+#include "foundation/debug_mode.h"
 #include "foundation/main_scene.h"
 #include "foundation/scene_change.h"
+#include "puzzle/game_controller.h"
+#include "puzzle/game_scene.h"
 #include "worldmap/title_scene_placeholder.h"
 
 namespace {
@@ -115,11 +118,13 @@ int main(int argc, char** argv) {
   engine::Prefs::Install(&store);
   app.AddQuitHook([&store] { store.Close(); });
 
+  // The foundation's debug-only objects follow the play scene's debug switch.
+  SetDebugModeSource([] { return GameController::DebugMode; });
   SceneChange::RegisterEffectPrefabs();
   engine::SceneManager::SetBuildList({
       {"Main", MainScene::Build},
       {"Title", TitleScenePlaceholder::Build},
-      {"Game", [] { PlaceholderScenes::Build("Game"); }},
+      {"Game", BuildGameScene},
       {"StageSelect", [] { PlaceholderScenes::Build("StageSelect"); }},
       {"CreateWorldData", [] { PlaceholderScenes::Build("CreateWorldData"); }},
   });
