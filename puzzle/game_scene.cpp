@@ -17,6 +17,7 @@
 #include "engine/ui/text.h"
 #include "puzzle/aim_guide_scene.h"
 #include "puzzle/game_controller.h"
+#include "puzzle/game_scene_turn.h"
 #include "puzzle/shoot_bubble.h"
 
 using engine::Color;
@@ -492,4 +493,5 @@ void BuildGameScene() {
   }
   gc->particleDialogList = {gc->startDialog, gc->pauseDialog, gc->continueDialog, gc->clearDialog, gc->gameOverDialog};
   BuildAimGuide(*gc);  // aiming, aim guide, flight and landing
+  BuildGameSceneTurnParts(*gc);  // score, star gauge, stage end and results
 }
