@@ -217,40 +217,66 @@ void App::DestroyComponentNow(Component& c) {
 }
 
 void App::Finalize(GameObject& root) {
-  if (root.destroying_) return;
-  std::vector<GameObject*> subtree;
+  // finalizing_ also turns away a DestroyImmediate of this tree from inside its own hooks.
+  if (root.destroying_ || root.finalizing_) return;
+  std::vector<GameObject*> doomed;
+  std::vector<Behaviour*> bs;
   std::function<void(GameObject&)> collect = [&](GameObject& g) {
-    subtree.push_back(&g);
+    if (!g.finalizing_) {
+      g.finalizing_ = true;
+      doomed.push_back(&g);
+    }
     for (Transform* c : g.transform().children()) collect(c->gameObject());
   };
-  collect(root);
-  std::vector<Behaviour*> bs;
-  for (GameObject* g : subtree) {
-    for (const auto& c : g->components()) {
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) bs.push_back(b);
+  // OnDisable and OnDestroy hooks may add objects or components to the dying tree; those go
+  // with it and get their hooks too, so rounds repeat until nothing new turns up. Without
+  // this a child made under a dying parent would be left with a parent pointer to freed memory.
+  constexpr int kMaxRounds = 64;
+  for (int round = 0;; ++round) {
+    if (doomed.empty()) {
+      collect(root);
+    } else {
+      const std::vector<GameObject*> known = doomed;
+      for (GameObject* g : known) collect(*g);
+    }
+    std::vector<Behaviour*> fresh;
+    for (GameObject* g : doomed) {
+      for (const auto& c : g->components()) {
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b != nullptr && !b->destroying_) fresh.push_back(b);
+      }
+    }
+    if (fresh.empty()) break;
+    for (Behaviour* b : fresh) b->destroying_ = true;
+    bs.insert(bs.end(), fresh.begin(), fresh.end());
+    if (round == kMaxRounds) {
+      LogError("Destroy of '" + root.name() + "': its OnDestroy hooks keep adding to it; the rest goes without hooks");
+      for (Behaviour* b : fresh) StopRoutines(*b);
+      continue;
+    }
+    for (Behaviour* b : fresh) {
+      RefreshBehaviour(*b);
+      StopRoutines(*b);
+    }
+    for (Behaviour* b : fresh) {
+      if (b->awoken_) Guard(*b, "OnDestroy", [&] { b->OnDestroy(); });
     }
   }
-  for (Behaviour* b : bs) {
-    b->destroying_ = true;
-    RefreshBehaviour(*b);
-    StopRoutines(*b);
-  }
-  for (Behaviour* b : bs) {
-    if (b->awoken_) Guard(*b, "OnDestroy", [&] { b->OnDestroy(); });
-  }
-  for (GameObject* g : subtree) g->destroying_ = true;
+  for (GameObject* g : doomed) g->destroying_ = true;
   for (Behaviour* b : bs) {
     Unlist(b);
     std::replace(pending_awake_.begin(), pending_awake_.end(), b, static_cast<Behaviour*>(nullptr));
   }
-  Transform& rt = root.transform();
-  if (Transform* p = rt.parent()) {
-    auto& siblings = p->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), &rt), siblings.end());
-    rt.parent_ = nullptr;
+  // Parents that stay forget the objects that go (the root, and any a hook moved out).
+  for (GameObject* g : doomed) {
+    Transform& t = g->transform();
+    if (Transform* p = t.parent(); p != nullptr && !p->gameObject().finalizing_) {
+      auto& siblings = p->children_;
+      siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
+      t.parent_ = nullptr;
+    }
   }
   // Delete children first so no transform outlives its parent's pointer to it.
-  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
     GameObject* g = *it;
     auto pos = std::find_if(objects_.begin(), objects_.end(), [&](const auto& p) { return p.get() == g; });
     if (pos != objects_.end()) pos->reset();

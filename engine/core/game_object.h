@@ -92,6 +92,7 @@ class GameObject final : public Object {
   bool active_self_ = true;
   bool active_in_hierarchy_ = true;
   bool destroying_ = false;
+  bool finalizing_ = false;  // its destruction has begun (hooks running)
   int scene_ = 0;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
