@@ -17,9 +17,10 @@ AudioSource::AudioSource(const AudioSource& other)
       mute_(other.mute_),
       play_on_awake_(other.play_on_awake_) {}
 
-// The voice is given back in OnDestroy; the destructor may run while the App itself is
-// being torn down, when the backend must not be touched.
-AudioSource::~AudioSource() = default;
+// A source that never woke gets no OnDestroy, yet setting it up opened its voice: the
+// destructor gives it back too. CloseVoice touches only the running App's current backend
+// (the App destroys its objects before its systems), never one that is gone.
+AudioSource::~AudioSource() { CloseVoice(); }
 
 AudioBackend* AudioSource::Backend() const {
   AudioSystem* s = AudioSystem::Current();

@@ -137,6 +137,53 @@ TEST_F(AudioSourceTest, DestroyedSourceGivesItsVoiceBack) {
   EXPECT_EQ(rec->OpenVoiceCount(), open - 1);
 }
 
+// A voice opens as soon as a source is set up (volume, mute, loop), even on an object that
+// never becomes active; every way a source can go must give it back.
+struct VoiceReturnCase {
+  const char* name;
+  bool active;         // the source's object is active (the source wakes)
+  bool destroy_object; // destroy the whole object, else only the source
+};
+
+class AudioSourceVoiceReturn : public AudioSourceTest,
+                               public ::testing::WithParamInterface<VoiceReturnCase> {};
+
+TEST_P(AudioSourceVoiceReturn, DestroyedSourceClosesItsVoice) {
+  const VoiceReturnCase& c = GetParam();
+  const int open_before = rec->OpenVoiceCount();
+  GameObject* go = GameObject::Create("Voice");
+  if (!c.active) go->SetActive(false);
+  auto* s = go->AddComponent<AudioSource>();
+  s->playOnAwake(false);
+  s->volume(0.5f);
+  ASSERT_EQ(rec->OpenVoiceCount(), open_before + 1);
+  Destroy(c.destroy_object ? static_cast<Object*>(go) : s);
+  run.Step();
+  EXPECT_EQ(rec->OpenVoiceCount(), open_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Audio, AudioSourceVoiceReturn,
+                         ::testing::Values(VoiceReturnCase{"AwakeObject", true, true},
+                                           VoiceReturnCase{"AwakeSourceAlone", true, false},
+                                           VoiceReturnCase{"NeverWokenObject", false, true},
+                                           VoiceReturnCase{"NeverWokenSourceAlone", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioSourceTest, SceneChangeClosesTheVoicesOfSourcesThatNeverWoke) {
+  run.SetScenes({{"A", [] {
+                    GameObject* go = GameObject::Create("Hidden");
+                    go->SetActive(false);
+                    go->AddComponent<AudioSource>()->mute(true);
+                  }},
+                 {"B", [] {}}});
+  const int open_before = rec->OpenVoiceCount();
+  for (int i = 0; i < 3; ++i) {
+    run.LoadScene(0);
+    run.LoadScene(1);
+  }
+  EXPECT_EQ(rec->OpenVoiceCount(), open_before);
+}
+
 TEST_F(AudioSourceTest, SourceWithoutClipIsSilent) {
   GameObject* go = GameObject::Create("Empty");
   auto* s = go->AddComponent<AudioSource>();
