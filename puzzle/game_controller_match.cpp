@@ -114,6 +114,8 @@ void GameController::DropTargetFall(Bubble& cell) {
                          ? ObjectAt(clearDropEraseList, size - 1)->transform().localScale()
                          : engine::Vector3::one());
   ++clearDropCount;
+  // Shown at once until the flying target icons raise the shown counter themselves.
+  ++clearDropNow;
   LogoOn(*this, LogoEffectName::ClearDrop);
 }
 

@@ -65,6 +65,8 @@ void GameController::EraseEffectCheck() {
       GenerateGameObject(p, p->transform().parent(), b->transform().position() * 1.01f, p->transform().localScale());
     }
   }
+  // The shown target counter follows the pops until the flying target icons take it over.
+  if (record.bubbleType == static_cast<int>(Bubble::BubbleType::ClearColor)) ++clearColorNow;
   if (moStartTime < 0.2f) moStartTime = 0.2f;
   b->gameObject().SetActive(false);
   SoundManager::PlaySe(SoundName::Se::SE_BubbleErase);
@@ -90,6 +92,7 @@ void GameController::DropEffectCheck() {
     if (engine::GameObject* p = pointObject100.get()) {
       GenerateGameObject(p, p->transform().parent(), at * 1.01f, p->transform().localScale());
     }
+    if (copy->bubbleType == Bubble::BubbleType::ClearColor) ++clearColorNow;
     SoundManager::PlaySe(SoundName::Se::SE_BubbleErase);
     engine::Destroy(&copy->gameObject());
     ref = nullptr;

@@ -132,6 +132,15 @@ void BuildGameSceneTurnParts(GameController& gc) {
   if (GameObject* d = gc.dropEffect.get()) d->AddComponent<TimerActiveFalseObject>()->timer = 0.4f;
   if (GameObject* d = gc.invisibleEffect.get()) d->AddComponent<TimerActiveFalseObject>()->timer = 0.4f;
 
+  // The banners and logos play once and go.
+  for (const auto& logo : gc.logoEffectList) {
+    if (GameObject* g = logo.get()) g->AddComponent<TimerActiveFalseObject>()->timer = 1.2f;
+  }
+  if (GameObject* banner = gc.betweenClearDialog.get()) banner->AddComponent<TimerActiveFalseObject>()->timer = 1.5f;
+  if (GameObject* banner = gc.betweenGameOverlearDialog.get()) {
+    banner->AddComponent<TimerActiveFalseObject>()->timer = 1.4f;
+  }
+
   gc.pointObject100 = PointPopup("100", Color::white());
   gc.pointObject500 = PointPopup("500", kGold);
   for (int size = 1; size <= 3; ++size) {
