@@ -1,0 +1,113 @@
+// A turn with a large burst and fall on the largest normal board, as plain rules and as the
+// play scene's whole turn; and a frame of the play scene during the clear sequence.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/input/input.h"
+#include "engine/render/null_renderer.h"
+#include "engine/render/render_system.h"
+#include "engine/testing/runner.h"
+#include "engine/ui/event_system.h"
+#include "puzzle/board_match.h"
+#include "puzzle/game_controller.h"
+#include "puzzle/game_scene.h"
+#include "stagedata/map_string.h"
+#include "stagedata/stage_data.h"
+
+namespace {
+
+// A full board of 48 rows: a red column from the top holds everything else (yellows), so a
+// red landing bursts the column and drops the rest.
+std::string HangingBoard(int rows) {
+  std::string map;
+  for (int y = 0; y < rows; ++y) {
+    const int width = y % 2 == 0 ? 11 : 10;
+    for (int x = 0; x < width; ++x) {
+      if (x > 0) map += ".";
+      map += (x == 0 || y == 0) ? "3" : "2";
+    }
+    map += y + 1 < rows ? ";" : "";
+  }
+  return map;
+}
+
+void BM_PlainTurnBurstAndFall(benchmark::State& state) {
+  const MatchBoard start = MatchBoard::FromMap(HangingBoard(48));
+  int dropped = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    MatchBoard board = start;
+    state.ResumeTiming();
+    const TurnOutcome out = board.Resolve(0, 48, Bubble::BubbleType::Red);
+    dropped = out.dropped;
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetLabel(std::to_string(dropped) + " cells fall");
+}
+BENCHMARK(BM_PlainTurnBurstAndFall)->Unit(benchmark::kMicrosecond);
+
+std::unique_ptr<engine::testing::Runner> OpenGame(int stage) {
+  auto run = std::make_unique<engine::testing::Runner>();
+  run->app().AddSystem(std::make_unique<engine::InputSystem>(std::make_unique<engine::ScriptedInput>()));
+  run->app().AddSystem(std::make_unique<engine::UiSystem>());
+  run->app().AddSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullRenderer>()));
+  run->SetScenes({{"Main", [] {}}, {"Title", [] {}}, {"Game", BuildGameScene}});
+  GameController::StageNumber = stage;
+  GameController::CycleMode = false;
+  run->LoadScene("Game");
+  run->Step();
+  return run;
+}
+
+// The play scene's whole turn (erasures, falling copies with their bodies, resets) on a
+// full 48-row board, timed alone: the scene is rebuilt outside the timing.
+void BM_SceneTurnBurstAndFall(benchmark::State& state) {
+  const std::string saved = StageData::MapResource[1];
+  StageData::MapResource[1] = HangingBoard(48);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto run = OpenGame(1);
+    GameController* gc = GameSceneController();
+    Bubble* landed = gc->CellAt(0, 1);
+    landed->noneFlg = true;  // the slot the shot takes
+    landed->Initilize(gc->bubbleSpriteList[3], Bubble::BubbleType::Red, 0, 1);
+    landed->noneFlg = false;
+    gc->generateX = 0;
+    gc->generateY = 1;
+    gc->sameCount = 0;
+    state.ResumeTiming();
+    gc->DeleteBubbleCheck(0, 1, false);
+    gc->BubbleHitCall();
+    benchmark::DoNotOptimize(gc->score);
+    state.PauseTiming();
+    run.reset();
+    state.ResumeTiming();
+  }
+  StageData::MapResource[1] = saved;
+}
+BENCHMARK(BM_SceneTurnBurstAndFall)->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+// One frame of the play scene while the clear drop and the finish bubbles run.
+void BM_ClearSequenceFrame(benchmark::State& state) {
+  auto run = OpenGame(1);
+  GameController* gc = GameSceneController();
+  run->StepUntil(1200, [&] { return gc->tutorialFirstFlg; });
+  gc->moves = 30;
+  gc->clearColorCount = gc->clearColorMax;
+  gc->BubbleHitCall();
+  // Into the finish bubbles, with the clear drop's copies falling.
+  run->StepSeconds(3.2f);
+  for (auto _ : state) {
+    if (!GameController::ClearFlg) {
+      state.SkipWithError("the clear sequence ended during the measurement");
+      break;
+    }
+    run->Step();
+  }
+  GameController::ClearFlg = GameController::EndFlg = false;
+}
+BENCHMARK(BM_ClearSequenceFrame)->Unit(benchmark::kMicrosecond)->Iterations(60);
+
+}  // namespace
