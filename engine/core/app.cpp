@@ -431,6 +431,11 @@ void App::ResumeRoutines(bool end_of_frame) {
             st.dead = true;
             AfterResume(st);
             continue;
+          } catch (...) {
+            LogError("unknown exception in a routine's wait condition");
+            st.dead = true;
+            AfterResume(st);
+            continue;
           }
           break;
         }

@@ -12,6 +12,12 @@
 // Starting a routine runs it at once up to its first wait. A routine dies with its owner
 // being deactivated or destroyed; its frame is destroyed then, so locals' destructors run.
 // Awaiting another Routine runs that one to its end before going on.
+//
+// Name a capturing lambda before awaiting with it:
+//   auto ready = [door] { return door->open(); };
+//   co_await engine::WaitUntil(ready);
+// GCC 12 destroys a capturing lambda written inside the co_await expression itself twice,
+// which frees its captures (a shared_ptr, a string) one time too many.
 
 #include <coroutine>
 #include <cstdint>

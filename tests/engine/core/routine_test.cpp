@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -252,5 +253,42 @@ TEST_F(RoutineTest, ExceptionInARoutineIsLogged) {
   run.Step(2);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "routine fault"));
 }
+
+// A wait condition that throws ends its routine with a logged error, whatever it throws.
+struct ThrowingWaitCase {
+  const char* name;
+  std::function<void()> fault;
+};
+
+class RoutineWaitFault : public RoutineTest, public ::testing::WithParamInterface<ThrowingWaitCase> {};
+
+TEST_P(RoutineWaitFault, ThrowingConditionEndsTheRoutineAndTheFrameGoesOn) {
+  engine::LogCapture log;
+  auto calls = std::make_shared<int>(0);
+  auto resumed = std::make_shared<bool>(false);
+  auto fault = GetParam().fault;
+  auto body = [](std::shared_ptr<int> calls, std::shared_ptr<bool> resumed,
+                 std::function<void()> fault) -> Routine {
+    // The first test (at the wait itself) passes; the per-frame test throws.
+    auto ready = [calls, fault] {
+      if (++*calls > 1) fault();
+      return false;
+    };
+    co_await engine::WaitUntil(ready);
+    *resumed = true;
+  };
+  host->StartCoroutine(body(calls, resumed, fault));
+  EXPECT_NO_THROW(run.Step(3));
+  EXPECT_FALSE(*resumed);
+  EXPECT_EQ(*calls, 2) << "a faulty routine is not polled again";
+  EXPECT_EQ(run.app().ActiveRoutineCount(), 0u);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "wait condition"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Core, RoutineWaitFault,
+    ::testing::Values(ThrowingWaitCase{"StdException", [] { throw std::runtime_error("bad wait"); }},
+                      ThrowingWaitCase{"OtherException", [] { throw 42; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
