@@ -10,8 +10,9 @@
 namespace engine {
 
 App* App::current_ = nullptr;
+std::uint64_t App::next_serial_ = 1;
 
-App::App() : scene_state_(std::make_unique<SceneState>()) {
+App::App() : serial_(next_serial_++), scene_state_(std::make_unique<SceneState>()) {
   if (current_ != nullptr) LogError("a second App was made; the newest one is current");
   current_ = this;
 }
@@ -29,6 +30,7 @@ App::~App() {
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) it->reset();
   objects_.clear();
   systems_.clear();
+  ++systems_version_;
   if (current_ == this) current_ = nullptr;
 }
 
@@ -50,10 +52,12 @@ void App::AddSystem(std::unique_ptr<System> system) {
     if (typeid(*s) == typeid(*system)) {
       s->OnShutdown();
       s = std::move(system);
+      ++systems_version_;
       return;
     }
   }
   systems_.push_back(std::move(system));
+  ++systems_version_;
 }
 
 // ---- faults -----------------------------------------------------------------------------
@@ -132,7 +136,7 @@ void App::OnActiveChanged(GameObject& root) {
     // Copy: hooks may add components.
     std::vector<Behaviour*> bs;
     for (const auto& c : g->components()) {
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) bs.push_back(b);
+      if (auto* b = c->AsBehaviour()) bs.push_back(b);
     }
     for (Behaviour* b : bs) {
       if (b->destroying_) continue;
@@ -197,7 +201,7 @@ void App::DestroyComponentNow(Component& c) {
   }
   GameObject& go = c.gameObject();
   if (go.destroying_) return;
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+  if (auto* b = c.AsBehaviour()) {
     if (b->destroying_) return;
     b->destroying_ = true;
     RefreshBehaviour(*b);
@@ -242,7 +246,7 @@ void App::Finalize(GameObject& root) {
     std::vector<Behaviour*> fresh;
     for (GameObject* g : doomed) {
       for (const auto& c : g->components()) {
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b != nullptr && !b->destroying_) fresh.push_back(b);
+        if (auto* b = c->AsBehaviour(); b != nullptr && !b->destroying_) fresh.push_back(b);
       }
     }
     if (fresh.empty()) break;

@@ -54,11 +54,24 @@ class App final {
 
   // Adds a system; one of the same type already there is replaced in its place.
   void AddSystem(std::unique_ptr<System> system);
+  // The system of type T, or null. Components ask for their system often (on every enable
+  // and disable), so the answer is kept per type until the App or its systems change.
   template <class T> T* GetSystem() const {
+    struct Cache {
+      std::uint64_t app = 0, version = 0;
+      T* system = nullptr;
+    };
+    thread_local Cache cache;
+    if (cache.app == serial_ && cache.version == systems_version_) return cache.system;
+    T* found = nullptr;
     for (const auto& s : systems_) {
-      if (auto* p = dynamic_cast<T*>(s.get())) return p;
+      if (auto* p = dynamic_cast<T*>(s.get())) {
+        found = p;
+        break;
+      }
     }
-    return nullptr;
+    cache = {serial_, systems_version_, found};
+    return found;
   }
 
   // Runs one frame of `dt` seconds of real time.
@@ -125,6 +138,9 @@ class App final {
   void Unlist(Behaviour* b);
 
   static App* current_;
+  static std::uint64_t next_serial_;
+  std::uint64_t serial_;             // tells Apps apart, also one made at a freed one's address
+  std::uint64_t systems_version_ = 1;
   std::vector<std::unique_ptr<System>> systems_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Behaviour*> behaviours_;  // creation order; nulls are compacted at frame end

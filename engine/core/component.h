@@ -43,6 +43,9 @@ class Component : public Object {
 
   // The type name used in log lines.
   virtual const char* TypeName() const { return "Component"; }
+  // This component as a Behaviour, or null; cheaper than a dynamic_cast on the hot paths
+  // of activation and destruction.
+  virtual Behaviour* AsBehaviour() { return nullptr; }
 
  private:
   friend class GameObject;
@@ -66,6 +69,7 @@ class Behaviour : public Component {
   Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_) {}
   ~Behaviour() override;
 
+  Behaviour* AsBehaviour() final { return this; }
   bool enabled() const { return enabled_; }
   void enabled(bool value);
   bool isActiveAndEnabled() const;

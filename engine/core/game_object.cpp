@@ -32,7 +32,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->game_object_ = this;
   components_.push_back(std::move(c));
-  if (auto* b = dynamic_cast<Behaviour*>(raw)) App::Current().OnComponentAdded(b);
+  if (auto* b = raw->AsBehaviour()) App::Current().OnComponentAdded(b);
 }
 
 bool GameObject::IsDetached(const Component* c) const {
