@@ -2,6 +2,8 @@
 // play scene's whole turn; and a frame of the play scene during the clear sequence.
 #include <benchmark/benchmark.h>
 
+#include "foundation/sound_manager.h"
+
 #include <memory>
 #include <string>
 
@@ -77,6 +79,9 @@ void BM_SceneTurnBurstAndFall(benchmark::State& state) {
     gc->generateX = 0;
     gc->generateY = 1;
     gc->sameCount = 0;
+    // The first sound of a new App looks its manager up among all objects; a game does that
+    // once per run, so keep it out of the turn's figure.
+    SoundManager::Instance();
     state.ResumeTiming();
     gc->DeleteBubbleCheck(0, 1, false);
     gc->BubbleHitCall();
