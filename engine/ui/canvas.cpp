@@ -41,6 +41,13 @@ float Canvas::scaleFactor() const {
 void Canvas::Walk(const std::function<bool(const UiNode&)>& enter,
                   const std::function<void(const UiNode&)>& leave) const {
   if (!isActiveAndEnabled()) return;
+  // A canvas inside an active one is walked (drawn and hit) by that one, where it places it;
+  // walking it here as well would show and hit its widgets twice.
+  for (const Transform* t = transform().parent(); t != nullptr; t = t->parent()) {
+    for (const Canvas* c : t->gameObject().GetComponents<Canvas>()) {
+      if (c->isActiveAndEnabled()) return;
+    }
+  }
   Letterbox lb = Letterbox::Fit(Screen::letterbox().output, reference_.x, reference_.y);
   UiNode root;
   root.frame.origin = {lb.offset_x + lb.width / 2, lb.FlipY(lb.offset_y + lb.height / 2)};
