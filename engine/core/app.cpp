@@ -18,6 +18,11 @@ App::App() : serial_(next_serial_++), scene_state_(std::make_unique<SceneState>(
 }
 
 App::~App() {
+  // Whatever the teardown's destructors and hooks ask of "the App" must reach this one,
+  // even when a newer App already exists (a test replacing its runner makes the new one
+  // before the old one goes).
+  App* newer = current_ == this ? nullptr : current_;
+  current_ = this;
   Shutdown();
   for (auto& s : systems_) s->OnShutdown();
   // Destroy routines before their owners.
@@ -31,7 +36,7 @@ App::~App() {
   objects_.clear();
   systems_.clear();
   ++systems_version_;
-  if (current_ == this) current_ = nullptr;
+  current_ = newer;
 }
 
 App& App::Current() {

@@ -371,8 +371,13 @@ TEST_F(TurnScene, RetryFromTheClearResultReloadsAtTheNextFrame) {
   EXPECT_TRUE(gc->gameStartFlg);
   EXPECT_FLOAT_EQ(gc->gameStartTimer, 0);
   EXPECT_FALSE(Shown(gc->illustHeartAnimUse));
+  engine::Ref<GameController> before(gc);
   run->Step();
-  EXPECT_FALSE(gc->gameStartFlg);
+  EXPECT_FALSE(before) << "the play scene was loaded again";
+  GameController* fresh = GameSceneController();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_FALSE(fresh->gameStartFlg);
+  gc = fresh;
 }
 
 TEST_F(TurnScene, RetryWithoutALifeShowsTheShortageAndSpendsNothing) {
