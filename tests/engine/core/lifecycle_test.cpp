@@ -210,3 +210,22 @@ TEST_F(LifecycleTest, GetComponentInChildrenSkipsInactiveUnlessAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AppTeardown, HooksOfAnOldAppReachItEvenWhenANewerOneExists) {
+  struct Witness : engine::Behaviour {
+    engine::App** seen = nullptr;
+    void OnDestroy() override { *seen = engine::App::TryCurrent(); }
+  };
+  engine::App* seen = nullptr;
+  auto old_run = std::make_unique<engine::testing::Runner>();
+  engine::App* old_app = &old_run->app();
+  GameObject::Create("w")->AddComponent<Witness>()->seen = &seen;
+  auto new_run = std::make_unique<engine::testing::Runner>();  // made before the old one goes
+  old_run.reset();
+  EXPECT_EQ(seen, old_app);
+  EXPECT_EQ(engine::App::TryCurrent(), &new_run->app());
+}
+
+}  // namespace
