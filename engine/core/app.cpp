@@ -24,6 +24,15 @@ App::~App() {
   App* newer = current_ == this ? nullptr : current_;
   current_ = this;
   Shutdown();
+  // Every object goes the way a destroyed one does (OnDisable, OnDestroy), so components
+  // leave their systems before the systems go.
+  std::vector<GameObject*> roots;
+  for (auto& o : objects_) {
+    if (o && !o->destroying_ && o->transform().parent() == nullptr) roots.push_back(o.get());
+  }
+  for (GameObject* r : roots) {
+    if (Object::Lookup(r->slot(), r->generation()) == r) Finalize(*r);
+  }
   for (auto& s : systems_) s->OnShutdown();
   // Destroy routines before their owners.
   for (auto& st : routines_) {

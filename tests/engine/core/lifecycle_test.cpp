@@ -213,7 +213,7 @@ TEST_F(LifecycleTest, GetComponentInChildrenSkipsInactiveUnlessAsked) {
 
 namespace {
 
-TEST(AppTeardown, HooksOfAnOldAppReachItEvenWhenANewerOneExists) {
+TEST(AppTeardown, ObjectsAreDestroyedWithTheirHooksAndReachTheirOwnApp) {
   struct Witness : engine::Behaviour {
     engine::App** seen = nullptr;
     void OnDestroy() override { *seen = engine::App::TryCurrent(); }
