@@ -10,10 +10,12 @@
 #include "engine/ui/text.h"
 #include "foundation/dialog_open_close.h"
 #include "foundation/exit_dialog.h"
+#include "foundation/scene_building.h"
 
 using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
+using SceneBuilding::UiObject;
 
 namespace {
 
@@ -30,12 +32,6 @@ constexpr Texts kTexts[2] = {
     {"Quit Game", "Do you want to quit?\nThe cats will wait for you!", "Quit", "Cancel"},
 };
 
-GameObject* Node(const char* name, engine::Transform* parent, Vector2 size, Vector2 position) {
-  GameObject* go = GameObject::Create(name, parent);
-  engine::RectTransform::Of(*go)->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, size, position);
-  return go;
-}
-
 engine::Image* SlicedImage(GameObject* go, const char* sprite) {
   auto* image = go->AddComponent<engine::Image>();
   image->sprite(engine::Sprite::Load(sprite));
@@ -46,12 +42,7 @@ engine::Image* SlicedImage(GameObject* go, const char* sprite) {
 engine::Text* Label(GameObject* parent, const std::string& text, int size, Color color, Color outline) {
   GameObject* go = GameObject::Create("Text", &parent->transform());
   engine::RectTransform::Of(*go)->Stretch();
-  auto* label = go->AddComponent<engine::Text>();
-  label->text(text);
-  label->fontSize(size);
-  label->color(color);
-  label->alignment(engine::TextAnchor::MiddleCenter);
-  label->raycastTarget(false);
+  engine::Text* label = SceneBuilding::Label(*go, size, color, text);
   if (outline.a > 0) {
     auto* o = go->AddComponent<engine::Outline>();
     o->effectColor = outline;
@@ -81,31 +72,29 @@ GameObject* ExitDialogView::Create(engine::Transform* canvas) {
   engine::RectTransform::Of(*filter)->Stretch();
   filter->AddComponent<engine::Image>()->color({0.08f, 0.05f, 0.12f, 0.62f});
 
-  GameObject* frame = Node("Frame", &dialog->transform(), {580, 440}, {0, 20});
+  GameObject* frame = UiObject("Frame", dialog->transform(), {0, 20}, {580, 440});
   frame->AddComponent<engine::CanvasGroup>();
   SlicedImage(frame, "ui/dialog_frame");
 
-  GameObject* ribbon = Node("Title Ribbon", &frame->transform(), {420, 100}, {0, 214});
-  auto* ribbon_image = ribbon->AddComponent<engine::Image>();
-  ribbon_image->sprite(engine::Sprite::Load("ui/dialog_ribbon"));
-  ribbon_image->raycastTarget(false);
-  GameObject* ribbon_text = Node("Title", &ribbon->transform(), {320, 70}, {0, 8});
+  GameObject* ribbon = UiObject("Title Ribbon", frame->transform(), {0, 214}, {420, 100});
+  SceneBuilding::Picture(*ribbon, "ui/dialog_ribbon");
+  GameObject* ribbon_text = UiObject("Title", ribbon->transform(), {0, 8}, {320, 70});
   Label(ribbon_text, t.title, 40, Color::white(), Color::FromRGB(0xB8405F));
 
-  GameObject* question = Node("Message", &frame->transform(), {500, 170}, {0, 46});
+  GameObject* question = UiObject("Message", frame->transform(), {0, 46}, {500, 170});
   Label(question, t.question, 32, Color::FromRGB(0x6B4A2E), Color::clear());
 
-  GameObject* quit = Node("Quit Button", &frame->transform(), {ExitDialog::SideNormalSize, 88},
-                          {-ExitDialog::SideNormalPosition, -130});
+  GameObject* quit = UiObject("Quit Button", frame->transform(), {-ExitDialog::SideNormalPosition, -130},
+                              {ExitDialog::SideNormalSize, 88});
   engine::Image* quit_image = SlicedImage(quit, "ui/dialog_button_red");
   Label(quit, t.quit, 34, Color::white(), Color::FromRGB(0xA8332A));
 
-  GameObject* cancel = Node("Cancel Button", &frame->transform(), {ExitDialog::SideNormalSize, 88},
-                            {ExitDialog::SideNormalPosition, -130});
+  GameObject* cancel = UiObject("Cancel Button", frame->transform(), {ExitDialog::SideNormalPosition, -130},
+                                {ExitDialog::SideNormalSize, 88});
   engine::Image* cancel_image = SlicedImage(cancel, "ui/dialog_button_green");
   Label(cancel, t.cancel, 34, Color::white(), Color::FromRGB(0x1D7D33));
 
-  GameObject* link = Node("Link Button", &frame->transform(), {130, 88}, {0, -130});
+  GameObject* link = UiObject("Link Button", frame->transform(), {0, -130}, {130, 88});
   engine::Image* link_image = SlicedImage(link, "ui/dialog_button_orange");
   engine::Text* link_text = Label(link, "", 26, Color::white(), Color::FromRGB(0xB8741A));
   link->SetActive(false);

@@ -3,15 +3,13 @@
 #include <string>
 
 #include "engine/core/game_object.h"
-#include "engine/render/camera.h"
-#include "engine/render/sprite.h"
-#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "foundation/font_manager.h"
 #include "foundation/localization.h"
 #include "foundation/main_manager.h"
+#include "foundation/scene_building.h"
 #include "foundation/uni_fps_counter.h"
 
 namespace MainScene {
@@ -22,9 +20,12 @@ using engine::GameObject;
 using engine::Image;
 using engine::RectTransform;
 using engine::Text;
-using engine::TextAnchor;
 using engine::Transform;
-using engine::Vector2;
+using SceneBuilding::CanvasScene;
+using SceneBuilding::Label;
+using SceneBuilding::OverlayCanvas;
+using SceneBuilding::Picture;
+using SceneBuilding::UiObject;
 
 constexpr Color kBrown = Color::FromRGB(0x6B3E26);
 constexpr Color kDeepBrown = Color::FromRGB(0x4A2716);
@@ -33,65 +34,21 @@ constexpr Color kCream = Color::FromRGB(0xFFF8EE);
 // Sits above every scene canvas but under the scene-change cover.
 constexpr int kOverlayOrder = 20000;
 
-GameObject* UiObject(const std::string& name, Transform& parent, Vector2 pos, Vector2 size) {
-  GameObject* go = GameObject::Create(name, &parent);
-  RectTransform::Of(*go)->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, size, pos);
-  return go;
-}
-
-Text* Label(GameObject& go, const std::string& s, int size, Color color) {
-  auto* t = go.AddComponent<Text>();
-  t->text(s);
-  t->fontSize(size);
-  t->color(color);
-  t->alignment(TextAnchor::MiddleCenter);
-  t->raycastTarget(false);
-  return t;
-}
-
 Text* LocalizedLabel(GameObject& go, const std::string& key, int size, Color color) {
-  Text* t = Label(go, "", size, color);
+  Text* t = Label(go, size, color);
   auto* loc = go.AddComponent<LocalizationUGUI>();
   loc->text = t;
   loc->key = key;
   return t;
 }
 
-Image* Picture(GameObject& go, const char* sprite) {
-  auto* img = go.AddComponent<Image>();
-  img->sprite(engine::Sprite::Load(sprite));
-  img->raycastTarget(false);
-  return img;
-}
-
-GameObject* OverlayCanvas(const std::string& name, Transform& parent, int order) {
-  GameObject* go = GameObject::Create(name, &parent);
-  RectTransform::Of(*go);
-  go->AddComponent<engine::Canvas>()->sortingOrder(order);
-  return go;
-}
-
 }  // namespace
 
 void Build() {
-  GameObject* cam = GameObject::Create("Main Camera");
-  cam->tag("MainCamera");
-  cam->transform().position({0, 0, -10});
-  auto* camera = cam->AddComponent<engine::Camera>();
-  camera->orthographicSize(6.4f);
-  camera->backgroundColor(Color::FromRGB(0xFFE2BD));
-
-  GameObject* root = GameObject::Create("Canvas");
-  RectTransform::Of(*root);
-  root->AddComponent<engine::Canvas>();
-  Transform& rt = root->transform();
-
-  GameObject* bg = GameObject::Create("Background", &rt);
-  RectTransform::Of(*bg)->Stretch();
-  Picture(*bg, "ui/loading_background");
+  Transform& rt = CanvasScene(Color::FromRGB(0xFFE2BD), "ui/loading_background");
 
   GameObject* logo = UiObject("Logo", rt, {0, 420}, {680, 160});
-  Label(*logo, "Purrvale", 120, Color::FromRGB(0xFF8A3D));
+  Label(*logo, 120, Color::FromRGB(0xFF8A3D), "Purrvale");
   auto* outline = logo->AddComponent<engine::Outline>();
   outline->effectColor = kDeepBrown;
   outline->effectDistance = {6, -6};
@@ -120,7 +77,7 @@ void Build() {
   gauge_img->fillAmount(0);
 
   GameObject* progress = UiObject("ProgressText", rt, {0, -420}, {300, 70});
-  Text* progress_text = Label(*progress, "0%", 46, kCream);
+  Text* progress_text = Label(*progress, 46, kCream, "0%");
   auto* progress_outline = progress->AddComponent<engine::Outline>();
   progress_outline->effectColor = kBrown;
   progress_outline->effectDistance = {3, -3};
@@ -132,9 +89,9 @@ void Build() {
   GameObject* fonts = GameObject::Create("FontManager", &rt);
   auto* font_manager = fonts->AddComponent<FontManager>();
   GameObject* font_default = UiObject("FontDefault", fonts->transform(), {0, 0}, {10, 10});
-  font_manager->fontDefault = Label(*font_default, "", 10, Color::clear());
+  font_manager->fontDefault = Label(*font_default, 10, Color::clear());
   GameObject* font_change = UiObject("FontChange", fonts->transform(), {0, 0}, {10, 10});
-  font_manager->fontChange = Label(*font_change, "", 10, Color::clear());
+  font_manager->fontChange = Label(*font_change, 10, Color::clear());
   font_default->SetActive(false);
   font_change->SetActive(false);
 

@@ -18,6 +18,7 @@
 #include "puzzle/aim_guide_scene.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene_turn.h"
+#include "puzzle/game_scene_ui.h"
 #include "puzzle/shoot_bubble.h"
 
 using engine::Color;
@@ -27,6 +28,12 @@ using engine::SpritePtr;
 using engine::Transform;
 using engine::Vector2;
 using engine::Vector3;
+
+using GameSceneUi::Art;
+using GameSceneUi::kInk;
+using GameSceneUi::Ui;
+using GameSceneUi::UiImage;
+using GameSceneUi::UiText;
 
 namespace {
 
@@ -41,8 +48,6 @@ constexpr float kShooterY = -3.9f;
 constexpr float kCellPictureScale = 1.04f;
 
 const char* const kColourNames[] = {"green", "yellow", "red", "purple", "blue", "lightblue"};
-
-SpritePtr Art(const std::string& name) { return Sprite::Load("game/" + name); }
 
 GameObject* Make(const std::string& name, Transform* parent, Vector3 local = {}) {
   GameObject* go = GameObject::Create(name, parent);
@@ -67,41 +72,6 @@ GameObject* Template(const std::string& name, Transform* parent, const std::stri
   return &sr->gameObject();
 }
 
-// --- UI helpers (canvas units, 720 x 1280, origin at the centre) ---
-
-GameObject* Ui(const std::string& name, Transform* parent, Vector2 size, Vector2 pos) {
-  GameObject* go = GameObject::Create(name, parent);
-  engine::RectTransform::Of(*go)->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, size, pos);
-  return go;
-}
-
-engine::Image* UiImage(const std::string& name, Transform* parent, const std::string& art, Vector2 size,
-                       Vector2 pos, bool sliced = false) {
-  GameObject* go = Ui(name, parent, size, pos);
-  auto* img = go->AddComponent<engine::Image>();
-  if (!art.empty()) img->sprite(Art(art));
-  if (sliced) img->type(engine::Image::Type::Sliced);
-  img->raycastTarget(false);
-  return img;
-}
-
-engine::Text* UiText(const std::string& name, Transform* parent, const std::string& text, Vector2 size,
-                     Vector2 pos, int fontSize, Color colour, bool outline = false) {
-  GameObject* go = Ui(name, parent, size, pos);
-  auto* t = go->AddComponent<engine::Text>();
-  t->text(text);
-  t->fontSize(fontSize);
-  t->color(colour);
-  t->alignment(engine::TextAnchor::MiddleCenter);
-  t->raycastTarget(false);
-  if (outline) {
-    auto* o = go->AddComponent<engine::Outline>();
-    o->effectColor = Color::FromRGB(0x5a2a0a);
-    o->effectDistance = {3, -3};
-  }
-  return t;
-}
-
 engine::Button* UiButton(const std::string& name, Transform* parent, const std::string& art, const std::string& label,
                          Vector2 size, Vector2 pos) {
   engine::Image* img = UiImage(name, parent, art, size, pos, true);
@@ -111,8 +81,6 @@ engine::Button* UiButton(const std::string& name, Transform* parent, const std::
   UiText("Label", &img->transform(), label, {size.x - 20, size.y - 16}, {0, 4}, 34, Color::white(), true);
   return b;
 }
-
-const Color kInk = Color::FromRGB(0x6b3410);
 
 // A dialog: a dimming filter over the screen, a framed panel and a title ribbon; hidden.
 GameObject* Dialog(const std::string& name, Transform* canvas, const std::string& title, Vector2 size) {

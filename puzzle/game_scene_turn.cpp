@@ -13,6 +13,7 @@
 #include "foundation/motion_behaviours.h"
 #include "puzzle/finish_bubble.h"
 #include "puzzle/game_controller.h"
+#include "puzzle/game_scene_ui.h"
 #include "puzzle/shoot_bubble.h"
 #include "puzzle/star_get_animation.h"
 
@@ -22,43 +23,15 @@ using engine::Transform;
 using engine::Vector2;
 using engine::Vector3;
 
+using GameSceneUi::Art;
+using GameSceneUi::kInk;
+using GameSceneUi::Ui;
+using GameSceneUi::UiImage;
+using GameSceneUi::UiText;
+
 namespace {
 
-const Color kInk = Color::FromRGB(0x6b3410);
 const Color kGold = Color::FromRGB(0xffd23f);
-
-engine::SpritePtr Art(const std::string& name) { return engine::Sprite::Load("game/" + name); }
-
-GameObject* Ui(const std::string& name, Transform* parent, Vector2 size, Vector2 pos) {
-  GameObject* go = GameObject::Create(name, parent);
-  engine::RectTransform::Of(*go)->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, size, pos);
-  return go;
-}
-
-engine::Image* UiImage(const std::string& name, Transform* parent, const std::string& art, Vector2 size, Vector2 pos,
-                       bool sliced = false) {
-  engine::Image* img = Ui(name, parent, size, pos)->AddComponent<engine::Image>();
-  if (!art.empty()) img->sprite(Art(art));
-  if (sliced) img->type(engine::Image::Type::Sliced);
-  img->raycastTarget(false);
-  return img;
-}
-
-engine::Text* UiText(const std::string& name, Transform* parent, const std::string& text, Vector2 size, Vector2 pos,
-                     int fontSize, Color colour, bool outline = false) {
-  engine::Text* t = Ui(name, parent, size, pos)->AddComponent<engine::Text>();
-  t->text(text);
-  t->fontSize(fontSize);
-  t->color(colour);
-  t->alignment(engine::TextAnchor::MiddleCenter);
-  t->raycastTarget(false);
-  if (outline) {
-    auto* o = t->gameObject().AddComponent<engine::Outline>();
-    o->effectColor = Color::FromRGB(0x5a2a0a);
-    o->effectDistance = {3, -3};
-  }
-  return t;
-}
 
 template <class T>
 T* Child(const engine::Ref<GameObject>& root, const std::string& path) {

@@ -1,0 +1,31 @@
+#pragma once
+// The UI pieces the play scene's builders share (canvas units, 720 x 1280, origin at the
+// centre); the art comes from the play scene's own sprite folder.
+
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace GameSceneUi {
+
+inline constexpr engine::Color kInk = engine::Color::FromRGB(0x6b3410);
+
+// A sprite of the play scene's art by its short name ("star_on").
+engine::SpritePtr Art(const std::string& name);
+
+// A centred UI object under `parent`.
+engine::GameObject* Ui(const std::string& name, engine::Transform* parent, engine::Vector2 size, engine::Vector2 pos);
+
+// A picture that takes no presses; an empty `art` leaves it a plain colour.
+engine::Image* UiImage(const std::string& name, engine::Transform* parent, const std::string& art,
+                       engine::Vector2 size, engine::Vector2 pos, bool sliced = false);
+
+// A centred label that takes no presses, with the scene's brown outline when asked.
+engine::Text* UiText(const std::string& name, engine::Transform* parent, const std::string& text,
+                     engine::Vector2 size, engine::Vector2 pos, int fontSize, engine::Color colour,
+                     bool outline = false);
+
+}  // namespace GameSceneUi
