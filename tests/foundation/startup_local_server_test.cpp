@@ -2,9 +2,6 @@
 // the game ships with, and against a server that is not running.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
@@ -15,8 +12,7 @@
 #include "worldmap/server_save.h"
 
 #ifdef PURRVALE_WITH_DEVSERVER
-#include "devserver/config.h"
-#include "devserver/server.h"
+#include "tests/devserver/in_process_server.h"
 #endif
 
 namespace {
@@ -36,33 +32,20 @@ bool RunToTitle(GameRun& g, int max_frames = 3000) {
 
 #ifdef PURRVALE_WITH_DEVSERVER
 TEST(StartupWithLocalServer, ReachesTheTitleWithTheServersSettingsApplied) {
-  auto dir = std::filesystem::temp_directory_path() / ("purrvale-startup-server-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::ifstream in(std::filesystem::path(PURRVALE_SOURCE_ASSETS) / "../devserver/config/server_config.json");
-  std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  devserver::testing::InProcessServer server("startup-server");
   std::string error;
-  auto config = devserver::ServerConfig::Parse(json, &error);
-  ASSERT_TRUE(config) << error;
-  devserver::ServerOptions options;
-  options.port = 0;
-  options.dbPath = (dir / "server.sqlite3").string();
-  options.config = *config;
-  {
-    devserver::DevServer server(std::move(options));
-    ASSERT_TRUE(server.Start(&error)) << error;
-    GameRun g("http://127.0.0.1:" + std::to_string(server.Port()));
-    engine::LogCapture log;
-    g.run.LoadScene(0);
-    ASSERT_TRUE(RunToTitle(g));
-    EXPECT_TRUE(GeneralController::GeneralChecked);
-    EXPECT_TRUE(log.Contains("【サーバーチェック】成功"));
-    EXPECT_FALSE(log.Contains("失敗"));
-    // Setting id 4 of the shipped settings file: the exit dialog's link.
-    EXPECT_EQ(ServerSave::ServerUrlButtonUse2(), 1);
-    EXPECT_FALSE(ServerSave::ServerButtonUrlString2().empty());
-    server.Stop();
-  }
-  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(server.Start(&error)) << error;
+  GameRun g(server.Base());
+  engine::LogCapture log;
+  g.run.LoadScene(0);
+  ASSERT_TRUE(RunToTitle(g));
+  EXPECT_TRUE(GeneralController::GeneralChecked);
+  EXPECT_TRUE(log.Contains("【サーバーチェック】成功"));
+  EXPECT_FALSE(log.Contains("失敗"));
+  // Setting id 4 of the shipped settings file: the exit dialog's link.
+  EXPECT_EQ(ServerSave::ServerUrlButtonUse2(), 1);
+  EXPECT_FALSE(ServerSave::ServerButtonUrlString2().empty());
+  server.Stop();
 }
 #endif
 

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -13,8 +10,7 @@
 #include "worldmap/server_save.h"
 
 #ifdef PURRVALE_WITH_DEVSERVER
-#include "devserver/config.h"
-#include "devserver/server.h"
+#include "tests/devserver/in_process_server.h"
 #endif
 
 namespace {
@@ -119,30 +115,17 @@ TEST(ServerSaveStore, FreshInstallDefaultsAndKeys) {
 #ifdef PURRVALE_WITH_DEVSERVER
 // The shipped local server's own settings file answers the fetch.
 TEST_F(GeneralSettings, LocalGameServerSettingsAreApplied) {
-  auto dir = std::filesystem::temp_directory_path() / ("purrvale-general-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  devserver::testing::InProcessServer server("general");
   std::string error;
-  std::ifstream in(std::filesystem::path(PURRVALE_SOURCE_ASSETS) / "../devserver/config/server_config.json");
-  std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto config = devserver::ServerConfig::Parse(json, &error);
-  ASSERT_TRUE(config) << error;
-  devserver::ServerOptions options;
-  options.port = 0;
-  options.dbPath = (dir / "server.sqlite3").string();
-  options.config = *config;
-  {
-    devserver::DevServer server(std::move(options));
-    ASSERT_TRUE(server.Start(&error)) << error;
-    client_test::UrlTable table("http://127.0.0.1:" + std::to_string(server.Port()));
-    engine::LogCapture log;
-    ASSERT_TRUE(Fetch());
-    EXPECT_TRUE(log.Contains("【サーバーチェック】成功"));
-    EXPECT_EQ(ServerSave::ServerUrlButtonUse2(), 1);
-    EXPECT_EQ(ServerSave::ServerButtonUrlString2(), "https://purrvale.example/games●https://purrvale.example/");
-    EXPECT_EQ(ServerSave::ServerButtonTitleStringEN2(), "More games●Official site");
-    server.Stop();
-  }
-  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(server.Start(&error)) << error;
+  client_test::UrlTable table(server.Base());
+  engine::LogCapture log;
+  ASSERT_TRUE(Fetch());
+  EXPECT_TRUE(log.Contains("【サーバーチェック】成功"));
+  EXPECT_EQ(ServerSave::ServerUrlButtonUse2(), 1);
+  EXPECT_EQ(ServerSave::ServerButtonUrlString2(), "https://purrvale.example/games●https://purrvale.example/");
+  EXPECT_EQ(ServerSave::ServerButtonTitleStringEN2(), "More games●Official site");
+  server.Stop();
 }
 #endif
 
