@@ -4,16 +4,12 @@
 #include <memory>
 
 #include "engine/core/random.h"
-#include "engine/input/input.h"
-#include "engine/render/null_renderer.h"
-#include "engine/render/render_system.h"
-#include "engine/testing/runner.h"
-#include "engine/ui/event_system.h"
 #include "puzzle/board_grid.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
 #include "stagedata/map_string.h"
 #include "stagedata/stage_data.h"
+#include "tests/puzzle/game_fixture.h"
 
 namespace {
 
@@ -43,22 +39,11 @@ void BM_DecodeLargestBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeLargestBoard);
 
-std::unique_ptr<engine::testing::Runner> OpenGame(int stage) {
-  auto run = std::make_unique<engine::testing::Runner>();
-  run->app().AddSystem(std::make_unique<engine::InputSystem>(std::make_unique<engine::ScriptedInput>()));
-  run->app().AddSystem(std::make_unique<engine::UiSystem>());
-  run->app().AddSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullRenderer>()));
-  run->SetScenes({{"Main", [] {}}, {"Title", [] {}}, {"Game", BuildGameScene}});
-  GameController::StageNumber = stage;
-  run->LoadScene("Game");
-  return run;
-}
-
 void BM_BuildLargestBoardScene(benchmark::State& state) {
   const int stage = LargestNormalStage();
   for (auto _ : state) {
-    auto run = OpenGame(stage);
-    run->Step();  // the controller's start-up builds the board
+    std::unique_ptr<engine::testing::Runner> run;
+    game_fixture::OpenGameScene(run, stage);  // its first frame builds the board
     benchmark::DoNotOptimize(GameSceneController());
   }
   state.SetLabel("stage " + std::to_string(stage));
@@ -67,7 +52,8 @@ BENCHMARK(BM_BuildLargestBoardScene)->Unit(benchmark::kMillisecond);
 
 void BM_IdleFrameLargestBoard(benchmark::State& state) {
   const int stage = LargestNormalStage();
-  auto run = OpenGame(stage);
+  std::unique_ptr<engine::testing::Runner> run;
+  game_fixture::OpenGameScene(run, stage);
   run->StepUntil(1200, [] { return GameSceneController() && GameSceneController()->tutorialFirstFlg; });
   for (auto _ : state) run->Step();
   state.SetLabel("stage " + std::to_string(stage));

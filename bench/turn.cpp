@@ -7,16 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/input/input.h"
-#include "engine/render/null_renderer.h"
-#include "engine/render/render_system.h"
-#include "engine/testing/runner.h"
-#include "engine/ui/event_system.h"
 #include "puzzle/board_match.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
 #include "stagedata/map_string.h"
 #include "stagedata/stage_data.h"
+#include "tests/puzzle/game_fixture.h"
 
 namespace {
 
@@ -50,19 +46,6 @@ void BM_PlainTurnBurstAndFall(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainTurnBurstAndFall)->Unit(benchmark::kMicrosecond);
 
-std::unique_ptr<engine::testing::Runner> OpenGame(int stage) {
-  auto run = std::make_unique<engine::testing::Runner>();
-  run->app().AddSystem(std::make_unique<engine::InputSystem>(std::make_unique<engine::ScriptedInput>()));
-  run->app().AddSystem(std::make_unique<engine::UiSystem>());
-  run->app().AddSystem(std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullRenderer>()));
-  run->SetScenes({{"Main", [] {}}, {"Title", [] {}}, {"Game", BuildGameScene}});
-  GameController::StageNumber = stage;
-  GameController::CycleMode = false;
-  run->LoadScene("Game");
-  run->Step();
-  return run;
-}
-
 // The play scene's whole turn (erasures, falling copies with their bodies, resets) on a
 // full 48-row board, timed alone: the scene is rebuilt outside the timing.
 void BM_SceneTurnBurstAndFall(benchmark::State& state) {
@@ -70,7 +53,8 @@ void BM_SceneTurnBurstAndFall(benchmark::State& state) {
   StageData::MapResource[1] = HangingBoard(48);
   for (auto _ : state) {
     state.PauseTiming();
-    auto run = OpenGame(1);
+    std::unique_ptr<engine::testing::Runner> run;
+    game_fixture::OpenGameScene(run, 1);
     GameController* gc = GameSceneController();
     Bubble* landed = gc->CellAt(0, 1);
     landed->noneFlg = true;  // the slot the shot takes
@@ -96,7 +80,8 @@ BENCHMARK(BM_SceneTurnBurstAndFall)->Unit(benchmark::kMicrosecond)->Iterations(2
 
 // One frame of the play scene while the clear drop and the finish bubbles run.
 void BM_ClearSequenceFrame(benchmark::State& state) {
-  auto run = OpenGame(1);
+  std::unique_ptr<engine::testing::Runner> run;
+  game_fixture::OpenGameScene(run, 1);
   GameController* gc = GameSceneController();
   run->StepUntil(1200, [&] { return gc->tutorialFirstFlg; });
   gc->moves = 30;

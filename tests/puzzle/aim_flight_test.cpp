@@ -27,6 +27,7 @@
 #include "puzzle/shoot_bubble.h"
 #include "puzzle/shoot_line.h"
 #include "stagedata/stage_data.h"
+#include "tests/puzzle/game_fixture.h"
 
 using BT = Bubble::BubbleType;
 using engine::Vector2;
@@ -83,18 +84,7 @@ class AimScene : public ::testing::Test {
   void Open(int stage, const std::string& map, bool pixels = false) {
     if (!saved_.count(stage)) saved_[stage] = StageData::MapResource[static_cast<size_t>(stage)];
     StageData::MapResource[static_cast<size_t>(stage)] = map;
-    run = std::make_unique<engine::testing::Runner>();
-    run->app().AddSystem(std::make_unique<engine::InputSystem>(std::make_unique<engine::ScriptedInput>()));
-    run->app().AddSystem(std::make_unique<engine::UiSystem>());
-    std::unique_ptr<engine::Renderer> renderer;
-    if (pixels) renderer = engine::SdlRenderer::CreateOffscreen({720, 1280});
-    if (!renderer) renderer = std::make_unique<engine::NullRenderer>(engine::PixelSize{720, 1280});
-    run->app().AddSystem(std::make_unique<engine::RenderSystem>(std::move(renderer)));
-    run->SetScenes({{"Main", [] {}}, {"Title", [] {}}, {"Game", BuildGameScene}});
-    GameController::StageNumber = stage;
-    GameController::CycleMode = false;
-    run->LoadScene("Game");
-    run->Step();
+    game_fixture::OpenGameScene(run, stage, pixels ? game_fixture::Offscreen : game_fixture::RendererSource{});
     gc = GameSceneController();
     ASSERT_NE(gc, nullptr);
     ASSERT_TRUE(run->StepUntil(1200, [&] { return gc->tutorialFirstFlg; }));

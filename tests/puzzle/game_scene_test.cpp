@@ -23,6 +23,7 @@
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
 #include "puzzle/shoot_bubble.h"
+#include "tests/puzzle/game_fixture.h"
 
 using BT = Bubble::BubbleType;
 
@@ -31,16 +32,7 @@ namespace {
 class GameScene : public ::testing::Test {
  public:
   void Open(int stage, std::unique_ptr<engine::Renderer> renderer = nullptr) {
-    if (!renderer) renderer = std::make_unique<engine::NullRenderer>(engine::PixelSize{720, 1280});
-    run = std::make_unique<engine::testing::Runner>();
-    run->app().AddSystem(std::make_unique<engine::InputSystem>(std::make_unique<engine::ScriptedInput>()));
-    run->app().AddSystem(std::make_unique<engine::UiSystem>());
-    run->app().AddSystem(std::make_unique<engine::RenderSystem>(std::move(renderer)));
-    run->SetScenes({{"Main", [] {}}, {"Title", [] {}}, {"Game", BuildGameScene}});
-    GameController::StageNumber = stage;
-    GameController::CycleMode = false;
-    run->LoadScene("Game");
-    run->Step();
+    game_fixture::OpenGameScene(run, stage, [&renderer] { return std::move(renderer); });
     gc = GameSceneController();
     ASSERT_NE(gc, nullptr);
   }

@@ -20,6 +20,7 @@
 #include "puzzle/game_scene.h"
 #include "puzzle/shoot_bubble.h"
 #include "stagedata/stage_data.h"
+#include "tests/puzzle/game_fixture.h"
 #include "tests/server/test_server.h"
 
 using BT = Bubble::BubbleType;
@@ -48,18 +49,8 @@ class TurnScene : public ::testing::Test {
       if (!saved_.count(stage)) saved_[stage] = StageData::MapResource[static_cast<size_t>(stage)];
       StageData::MapResource[static_cast<size_t>(stage)] = map;
     }
-    run = std::make_unique<engine::testing::Runner>(options);
-    run->app().AddSystem(std::make_unique<engine::InputSystem>(std::make_unique<engine::ScriptedInput>()));
-    run->app().AddSystem(std::make_unique<engine::UiSystem>());
-    std::unique_ptr<engine::Renderer> renderer;
-    if (options.draw_pixels) renderer = engine::SdlRenderer::CreateOffscreen({720, 1280});
-    if (!renderer) renderer = std::make_unique<engine::NullRenderer>(engine::PixelSize{720, 1280});
-    run->app().AddSystem(std::make_unique<engine::RenderSystem>(std::move(renderer)));
-    run->SetScenes({{"Main", [] {}}, {"Title", [] {}}, {"Game", BuildGameScene}, {"StageSelect", [] {}}});
-    GameController::StageNumber = stage;
-    GameController::CycleMode = false;
-    run->LoadScene("Game");
-    run->Step();
+    game_fixture::OpenGameScene(
+        run, stage, options.draw_pixels ? game_fixture::Offscreen : game_fixture::RendererSource{}, options, true);
     gc = GameSceneController();
     ASSERT_NE(gc, nullptr);
     ASSERT_TRUE(run->StepUntil(1200, [&] { return gc->tutorialFirstFlg; }));
