@@ -28,6 +28,7 @@
 #include "puzzle/shoot_line.h"
 #include "stagedata/stage_data.h"
 #include "tests/puzzle/game_fixture.h"
+#include "tests/puzzle/play_scene_test.h"
 
 using BT = Bubble::BubbleType;
 using engine::Vector2;
@@ -73,29 +74,14 @@ int Count(const std::vector<engine::Ref<Bubble>>& row) {
   return n;
 }
 
-class AimScene : public ::testing::Test {
+class AimScene : public PlaySceneTest {
  public:
-  void TearDown() override {
-    for (const auto& [stage, map] : saved_) StageData::MapResource[static_cast<size_t>(stage)] = map;
-    run.reset();
-    GameController::ClearFlg = GameController::GameOverFlg = GameController::EndFlg = false;
-  }
-
   void Open(int stage, const std::string& map, bool pixels = false) {
-    if (!saved_.count(stage)) saved_[stage] = StageData::MapResource[static_cast<size_t>(stage)];
-    StageData::MapResource[static_cast<size_t>(stage)] = map;
+    UseMap(stage, map);
     game_fixture::OpenGameScene(run, stage, pixels ? game_fixture::Offscreen : game_fixture::RendererSource{});
-    gc = GameSceneController();
-    ASSERT_NE(gc, nullptr);
-    ASSERT_TRUE(run->StepUntil(1200, [&] { return gc->tutorialFirstFlg; }));
-    ASSERT_TRUE(run->StepUntil(120, [&] { return gc->shootChangeTimer < 0 && !gc->shootChangeFlg; }));
+    WaitUntilAimable();
   }
 
-  engine::ScriptedInput& input() { return *run->app().GetSystem<engine::InputSystem>()->scripted(); }
-  Vector2 Screen(Vector3 world) const {
-    const Vector3 s = gc->cam->WorldToScreenPoint(world);
-    return {s.x, s.y};
-  }
   Vector3 Shooter() const { return gc->shootBubble->transform().position(); }
   engine::Transform& Pivot() const { return *gc->shootBubble->transform().parent(); }
 
@@ -131,12 +117,6 @@ class AimScene : public ::testing::Test {
     const float length = beam->localPosition().y * 2;
     return seg->transform().position() + seg->transform().up() * length;
   }
-
-  std::unique_ptr<engine::testing::Runner> run;
-  GameController* gc = nullptr;
-
- private:
-  std::map<int, std::string> saved_;
 };
 
 // ---- scripted shots on the normal board ----

@@ -21,6 +21,7 @@
 #include "puzzle/shoot_bubble.h"
 #include "stagedata/stage_data.h"
 #include "tests/puzzle/game_fixture.h"
+#include "tests/puzzle/play_scene_test.h"
 #include "tests/server/test_server.h"
 
 using BT = Bubble::BubbleType;
@@ -34,34 +35,21 @@ namespace {
 const std::string kTwoGroups =
     "3.3.c3.3.3.0.2.2.c2.2.2;0.0.0.0.0.0.0.0.0.0;0.0.0.0.0.0.0.0.0.0.0";
 
-class TurnScene : public ::testing::Test {
+class TurnScene : public PlaySceneTest {
  public:
   void TearDown() override {
-    for (const auto& [stage, map] : saved_) StageData::MapResource[static_cast<size_t>(stage)] = map;
-    run.reset();
-    GameController::ClearFlg = GameController::GameOverFlg = GameController::EndFlg = false;
+    PlaySceneTest::TearDown();
     GameController::SceneChangeFlg = false;
     GameController::NextStageRequested = false;
   }
 
   void Open(int stage, const std::string& map = "", engine::testing::RunnerOptions options = {}) {
-    if (!map.empty()) {
-      if (!saved_.count(stage)) saved_[stage] = StageData::MapResource[static_cast<size_t>(stage)];
-      StageData::MapResource[static_cast<size_t>(stage)] = map;
-    }
+    if (!map.empty()) UseMap(stage, map);
     game_fixture::OpenGameScene(
         run, stage, options.draw_pixels ? game_fixture::Offscreen : game_fixture::RendererSource{}, options, true);
-    gc = GameSceneController();
-    ASSERT_NE(gc, nullptr);
-    ASSERT_TRUE(run->StepUntil(1200, [&] { return gc->tutorialFirstFlg; }));
-    ASSERT_TRUE(run->StepUntil(120, [&] { return gc->shootChangeTimer < 0 && !gc->shootChangeFlg; }));
+    WaitUntilAimable();
   }
 
-  engine::ScriptedInput& input() { return *run->app().GetSystem<engine::InputSystem>()->scripted(); }
-  Vector2 Screen(Vector3 world) const {
-    const Vector3 s = gc->cam->WorldToScreenPoint(world);
-    return {s.x, s.y};
-  }
   Vector3 SlotWorld(int x, int y) const {
     return gc->bubble->transform().parent()->TransformPoint(gc->SlotLocalPosition(x, y));
   }
@@ -90,12 +78,6 @@ class TurnScene : public ::testing::Test {
     return n;
   }
   bool Shown(const engine::Ref<engine::GameObject>& g) const { return g && g->activeSelf(); }
-
-  std::unique_ptr<engine::testing::Runner> run;
-  GameController* gc = nullptr;
-
- private:
-  std::map<int, std::string> saved_;
 };
 
 // ---- a turn on the scene's board ----

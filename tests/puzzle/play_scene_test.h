@@ -1,0 +1,55 @@
+#pragma once
+// The base of the scene tests that aim and shoot on the play scene: the runner and the
+// controller, stage maps swapped in for one test and put back after it, and the way from
+// a pointer on the board to the screen.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/testing/runner.h"
+#include "puzzle/game_controller.h"
+#include "puzzle/game_scene.h"
+#include "stagedata/stage_data.h"
+#include "tests/puzzle/game_fixture.h"
+
+class PlaySceneTest : public ::testing::Test {
+ public:
+  void TearDown() override {
+    for (const auto& [stage, map] : saved_) StageData::MapResource[static_cast<size_t>(stage)] = map;
+    run.reset();
+    GameController::ClearFlg = GameController::GameOverFlg = GameController::EndFlg = false;
+  }
+
+  engine::ScriptedInput& input() { return *run->app().GetSystem<engine::InputSystem>()->scripted(); }
+  engine::Vector2 Screen(engine::Vector3 world) const {
+    const engine::Vector3 s = gc->cam->WorldToScreenPoint(world);
+    return {s.x, s.y};
+  }
+
+  std::unique_ptr<engine::testing::Runner> run;
+  GameController* gc = nullptr;
+
+ protected:
+  // `stage` is played on `map` until the test ends.
+  void UseMap(int stage, const std::string& map) {
+    if (!saved_.count(stage)) saved_[stage] = StageData::MapResource[static_cast<size_t>(stage)];
+    StageData::MapResource[static_cast<size_t>(stage)] = map;
+  }
+
+  // Takes the opened scene's controller and steps until its first shot can be aimed: the
+  // start dialog gone and the shot in place.
+  void WaitUntilAimable() {
+    gc = GameSceneController();
+    ASSERT_NE(gc, nullptr);
+    ASSERT_TRUE(run->StepUntil(1200, [&] { return gc->tutorialFirstFlg; }));
+    ASSERT_TRUE(run->StepUntil(120, [&] { return gc->shootChangeTimer < 0 && !gc->shootChangeFlg; }));
+  }
+
+ private:
+  std::map<int, std::string> saved_;
+};
