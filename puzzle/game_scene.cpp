@@ -23,7 +23,6 @@
 
 using engine::Color;
 using engine::GameObject;
-using engine::Sprite;
 using engine::SpritePtr;
 using engine::Transform;
 using engine::Vector2;
