@@ -1,8 +1,8 @@
 #include "foundation/main_manager_base.h"
 
+#include "foundation/debug_mode.h"
 #include "foundation/scene_change.h"
 #include "foundation/scene_loader.h"
-#include "puzzle/game_controller.h"
 
 void MainManagerBase::Awake() {
   MainManagerBase* first = _instance.get();
@@ -20,7 +20,7 @@ void MainManagerBase::Awake() {
 void MainManagerBase::Start() { StartCoroutine(StartRoutine()); }
 
 engine::Routine MainManagerBase::StartRoutine() {
-  if (engine::GameObject* display = fps.get()) display->SetActive(GameController::DebugMode);
+  if (engine::GameObject* display = fps.get()) display->SetActive(DebugModeOn());
 
   std::optional<std::vector<StepFactory>> steps = GetInitializeProcess();
   if (!steps) {

@@ -149,94 +149,49 @@ void ScriptedInput::Poll(std::vector<InputEvent>& out) {
   frames_.pop_front();
 }
 
-void ScriptedInput::Press(Vector2 p, int button) {
+namespace {
+
+InputEvent Event(InputEvent::Type type, Vector2 position = {}, int button = 0, int id = 0,
+                 KeyCode key = KeyCode::None) {
   InputEvent e;
-  e.type = InputEvent::Type::MouseDown;
-  e.position = p;
+  e.type = type;
+  e.position = position;
   e.button = button;
-  Frame(0).push_back(e);
+  e.id = id;
+  e.key = key;
+  return e;
 }
 
-void ScriptedInput::Move(Vector2 p) {
-  InputEvent e;
-  e.type = InputEvent::Type::MouseMove;
-  e.position = p;
-  Frame(0).push_back(e);
-}
+}  // namespace
 
-void ScriptedInput::Release(Vector2 p, int button) {
-  InputEvent e;
-  e.type = InputEvent::Type::MouseUp;
-  e.position = p;
-  e.button = button;
-  Frame(0).push_back(e);
-}
+using Type = InputEvent::Type;
+
+void ScriptedInput::Press(Vector2 p, int button) { Frame(0).push_back(Event(Type::MouseDown, p, button)); }
+void ScriptedInput::Move(Vector2 p) { Frame(0).push_back(Event(Type::MouseMove, p)); }
+void ScriptedInput::Release(Vector2 p, int button) { Frame(0).push_back(Event(Type::MouseUp, p, button)); }
 
 void ScriptedInput::Click(Vector2 p) {
   Press(p);
-  InputEvent e;
-  e.type = InputEvent::Type::MouseUp;
-  e.position = p;
-  Frame(1).push_back(e);
+  Frame(1).push_back(Event(Type::MouseUp, p));
 }
 
-void ScriptedInput::TouchDown(int id, Vector2 p) {
-  InputEvent e;
-  e.type = InputEvent::Type::TouchDown;
-  e.id = id;
-  e.position = p;
-  Frame(0).push_back(e);
-}
-
-void ScriptedInput::TouchMove(int id, Vector2 p) {
-  InputEvent e;
-  e.type = InputEvent::Type::TouchMove;
-  e.id = id;
-  e.position = p;
-  Frame(0).push_back(e);
-}
-
-void ScriptedInput::TouchUp(int id, Vector2 p) {
-  InputEvent e;
-  e.type = InputEvent::Type::TouchUp;
-  e.id = id;
-  e.position = p;
-  Frame(0).push_back(e);
-}
-
-void ScriptedInput::KeyDown(KeyCode k) {
-  InputEvent e;
-  e.type = InputEvent::Type::KeyDown;
-  e.key = k;
-  Frame(0).push_back(e);
-}
-
-void ScriptedInput::KeyUp(KeyCode k) {
-  InputEvent e;
-  e.type = InputEvent::Type::KeyUp;
-  e.key = k;
-  Frame(0).push_back(e);
-}
+void ScriptedInput::TouchDown(int id, Vector2 p) { Frame(0).push_back(Event(Type::TouchDown, p, 0, id)); }
+void ScriptedInput::TouchMove(int id, Vector2 p) { Frame(0).push_back(Event(Type::TouchMove, p, 0, id)); }
+void ScriptedInput::TouchUp(int id, Vector2 p) { Frame(0).push_back(Event(Type::TouchUp, p, 0, id)); }
+void ScriptedInput::KeyDown(KeyCode k) { Frame(0).push_back(Event(Type::KeyDown, {}, 0, 0, k)); }
+void ScriptedInput::KeyUp(KeyCode k) { Frame(0).push_back(Event(Type::KeyUp, {}, 0, 0, k)); }
 
 void ScriptedInput::Key(KeyCode k) {
   KeyDown(k);
-  InputEvent e;
-  e.type = InputEvent::Type::KeyUp;
-  e.key = k;
-  Frame(1).push_back(e);
+  Frame(1).push_back(Event(Type::KeyUp, {}, 0, 0, k));
 }
 
 void ScriptedInput::TypeText(std::string text) {
-  InputEvent e;
-  e.type = InputEvent::Type::Text;
+  InputEvent e = Event(Type::Text);
   e.text = std::move(text);
-  Frame(0).push_back(e);
+  Frame(0).push_back(std::move(e));
 }
 
-void ScriptedInput::Quit() {
-  InputEvent e;
-  e.type = InputEvent::Type::Quit;
-  Frame(0).push_back(e);
-}
+void ScriptedInput::Quit() { Frame(0).push_back(Event(Type::Quit)); }
 
 }  // namespace engine

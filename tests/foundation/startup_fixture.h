@@ -21,6 +21,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/testing/runner.h"
+#include "foundation/debug_mode.h"
 #include "foundation/font_manager.h"
 #include "foundation/language.h"
 #include "foundation/localization.h"
@@ -127,6 +128,8 @@ class GameRun {
  public:
   explicit GameRun(const std::string& base_url) : assets_(base_url) {
     ResetStatics();
+    // As the game does: the foundation follows the play scene's debug switch.
+    SetDebugModeSource([] { return GameController::DebugMode; });
     SceneChange::RegisterEffectPrefabs();
     run.SetScenes({{"Main", MainScene::Build},
                    {"Title", TitleScenePlaceholder::Build},
@@ -134,7 +137,10 @@ class GameRun {
                    {"StageSelect", EmptyScene},
                    {"CreateWorldData", EmptyScene}});
   }
-  ~GameRun() { ResetStatics(); }
+  ~GameRun() {
+    ResetStatics();
+    SetDebugModeSource(nullptr);
+  }
 
   static std::string ActiveScene() { return engine::SceneManager::GetActiveScene().name; }
   static bool ChangeRunning() {
