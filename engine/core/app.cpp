@@ -76,13 +76,11 @@ void App::AddSystem(std::unique_ptr<System> system) {
 
 // ---- faults -----------------------------------------------------------------------------
 
-void App::Guard(Behaviour& b, const char* hook, const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
+void App::LogHookFault(Behaviour& b, const char* hook, const char* what) {
+  if (what != nullptr) {
     LogError(std::string("exception in ") + b.TypeName() + "." + hook + " of '" +
-             b.gameObject().name() + "': " + e.what());
-  } catch (...) {
+             b.gameObject().name() + "': " + what);
+  } else {
     LogError(std::string("unknown exception in ") + b.TypeName() + "." + hook + " of '" +
              b.gameObject().name() + "'");
   }

@@ -15,6 +15,7 @@
 //   → pending scene load (the new scene's Awake/OnEnable run then; its Start before its first Update).
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -108,8 +109,19 @@ class App final {
   void DestroyNow(Object* object);
   void ForEachObject(const std::function<void(GameObject&)>& fn) const;
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
-  // Runs a behaviour hook with the fault guard.
-  void Guard(Behaviour& b, const char* hook, const std::function<void()>& fn);
+  // Runs a behaviour hook with the fault guard. A template, not a std::function: it runs for
+  // every behaviour every frame.
+  template <class Fn>
+  void Guard(Behaviour& b, const char* hook, Fn&& fn) {
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      LogHookFault(b, hook, e.what());
+    } catch (...) {
+      LogHookFault(b, hook, nullptr);
+    }
+  }
+  void LogHookFault(Behaviour& b, const char* hook, const char* what);
 
   // --- routines ---
   Coroutine StartRoutine(Behaviour& owner, Routine routine);
