@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/clock.h"
 #include "engine/core/game_object.h"
@@ -83,15 +84,15 @@ TEST(RandomTest, SameSeedSameSequenceAndRangesHold) {
 }
 
 TEST(RandomTest, FixedMappingGivesKnownFirstDraws) {
-  // Pins the mapping: a change here changes every seeded game.
+  // Pins the mapping: a change here changes every seeded game on every machine.
   engine::Random::InitState(1);
-  int first[5];
-  for (int& v : first) v = engine::Random::Range(0, 100);
+  std::vector<int> first;
+  for (int i = 0; i < 5; ++i) first.push_back(engine::Random::Range(0, 100));
+  EXPECT_EQ(first, (std::vector<int>{70, 52, 57, 39, 69}));
   engine::Random::InitState(1);
-  for (int v : first) EXPECT_EQ(engine::Random::Range(0, 100), v);
+  EXPECT_EQ(engine::Random::NextBits(), 12966619160104079557ull);
   engine::Random::InitState(1);
-  std::uint64_t bits = engine::Random::NextBits();
-  EXPECT_NE(bits, 0u);
+  EXPECT_NEAR(engine::Random::value(), 0.702921867f, 1e-7f);
 }
 
 TEST(MathTest, EulerRoundTripAndRotation) {
