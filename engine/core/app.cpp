@@ -561,11 +561,24 @@ void App::Shutdown() {
 
 void App::UnloadSceneObjects() {
   for (auto& s : systems_) s->OnSceneUnloading();
-  std::vector<GameObject*> roots;
-  for (auto& o : objects_) {
-    if (o && !o->destroying_ && o->transform().parent() == nullptr && o->scene_ != -1) roots.push_back(o.get());
+  // OnDestroy hooks may make new scene objects; those go with the scene too, so collect
+  // again until none is left (a few rounds at most; a hook that keeps making them is logged).
+  for (int round = 0;; ++round) {
+    std::vector<GameObject*> roots;
+    for (auto& o : objects_) {
+      if (o && !o->destroying_ && o->transform().parent() == nullptr && o->scene_ != -1) roots.push_back(o.get());
+    }
+    if (roots.empty()) break;
+    if (round == 8) {
+      LogError("scene unload: OnDestroy hooks keep making new objects; " + std::to_string(roots.size()) +
+               " of them stay");
+      break;
+    }
+    for (GameObject* r : roots) {
+      // A hook may already have destroyed a later root of the list.
+      if (Object::Lookup(r->slot(), r->generation()) == r) Finalize(*r);
+    }
   }
-  for (GameObject* r : roots) Finalize(*r);
   pending_awake_.clear();
 }
 

@@ -118,3 +118,18 @@ TEST_F(SceneTest, DelayedDestroyWaitsForScaledTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneTest, ObjectsMadeByOnDestroyDuringAnUnloadGoWithTheScene) {
+  struct MakesAnother : engine::Behaviour {
+    void OnDestroy() override { GameObject::Create("made-while-unloading"); }
+  };
+  GameObject::Create("maker")->AddComponent<MakesAnother>();
+  SceneManager::LoadScene("Title");
+  run.Step();
+  EXPECT_EQ(GameObject::Find("made-while-unloading"), nullptr);
+  EXPECT_NE(GameObject::Find("title-object"), nullptr);
+}
+
+}  // namespace
