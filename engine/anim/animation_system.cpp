@@ -55,6 +55,8 @@ void AnimationSystem::OnAnimate(float dt) {
       a->Advance(step);
     } catch (const std::exception& e) {
       LogError("Animator on '" + a->gameObject().name() + "' failed: " + e.what());
+    } catch (...) {
+      LogError("Animator on '" + a->gameObject().name() + "' failed with an unknown exception");
     }
   }
   std::vector<Ref<ParticleSystem>> emitters(particles_.begin(), particles_.end());

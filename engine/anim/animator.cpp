@@ -271,6 +271,9 @@ bool Animator::FireEvents(const AnimatorState& s, float from, float to, bool inc
       } catch (const std::exception& ex) {
         handled = true;
         LogError("Animation event '" + d.e->functionName + "' on '" + gameObject().name() + "' failed: " + ex.what());
+      } catch (...) {
+        handled = true;
+        LogError("Animation event '" + d.e->functionName + "' on '" + gameObject().name() + "' failed with an unknown exception");
       }
     }
     if (!handled) {

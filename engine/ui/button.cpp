@@ -16,6 +16,8 @@ void Button::Press() {
       h();
     } catch (const std::exception& e) {
       LogError(std::string("Button \"") + gameObject().name() + "\" click handler failed: " + e.what());
+    } catch (...) {
+      LogError(std::string("Button \"") + gameObject().name() + "\" click handler failed with an unknown exception");
     }
   }
 }

@@ -50,6 +50,8 @@ void Dropdown::value(int v) {
       h(value_);
     } catch (const std::exception& e) {
       LogError(std::string("Dropdown value handler failed: ") + e.what());
+    } catch (...) {
+      LogError("Dropdown value handler failed with an unknown exception");
     }
   }
 }

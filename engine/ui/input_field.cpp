@@ -115,6 +115,8 @@ void InputField::EndEdit() {
       h(value);
     } catch (const std::exception& e) {
       LogError(std::string("InputField end-edit handler failed: ") + e.what());
+    } catch (...) {
+      LogError("InputField end-edit handler failed with an unknown exception");
     }
   }
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -162,6 +164,21 @@ TEST_F(Dispatch, DraggingAScrollListScrollsItAndCancelsTheClick) {
   }
   EXPECT_NEAR(content->transform().localPosition().y - y0, 600, 0.01);
   EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0, 1e-4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Dispatch, AFailingClickHandlerIsLoggedAndTheOthersStillRun) {
+  Button* b = MakeButton("b", canvas->transform(), {0, 0}, {200, 200}, &clicks);
+  b->onClick.insert(b->onClick.begin(), [] { throw std::runtime_error("click fault"); });
+  b->onClick.insert(b->onClick.begin() + 1, [] { throw 7; });
+  engine::LogCapture log;
+  Click(At(0, 0));
+  EXPECT_EQ(clicks, (std::vector<std::string>{"b"}));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "click fault"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "unknown exception"));
 }
 
 }  // namespace
