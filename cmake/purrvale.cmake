@@ -14,6 +14,12 @@ find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark QUIET)
 
+# ccache, where the machine has it, makes rebuilds and fresh build folders cheap.
+find_program(PURRVALE_CCACHE ccache)
+if(PURRVALE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${PURRVALE_CCACHE})
+endif()
+
 set(PURRVALE_ASSETS_DIR ${CMAKE_SOURCE_DIR}/assets)
 
 # Warnings as errors for our own code only.
