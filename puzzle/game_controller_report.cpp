@@ -10,6 +10,7 @@
 #include "foundation/android_agent.h"
 #include "foundation/save_data.h"
 #include "foundation/scene_change.h"
+#include "foundation/scene_name.h"
 #include "foundation/sound_manager.h"
 #include "puzzle/game_controller.h"
 #include "server/cycle_history.h"
@@ -57,7 +58,7 @@ void GameController::NextButton() {
   // The world map opens the next stage's sheet on this flag once it exists there.
   NextStageRequested = true;
   SoundManager::StopSe();
-  SceneChange::FadeInOut("StageSelect");
+  SceneChange::FadeInOut(ToString(SceneName::StageSelect));
 }
 
 void GameController::StageButton() {
@@ -66,7 +67,7 @@ void GameController::StageButton() {
   SceneChangeFlg = true;
   engine::Time::timeScale(1);
   SoundManager::StopSe();
-  SceneChange::FadeInOut("StageSelect");
+  SceneChange::FadeInOut(ToString(SceneName::StageSelect));
 }
 
 void GameController::RetryButton() {
@@ -130,6 +131,6 @@ void GameController::SceneChangeCheck() {
   if (gameStartTimer < 0 && gameStartFlg) {
     gameStartFlg = false;
     SoundManager::StopSe();
-    SceneChange::FadeInOut("Game");
+    SceneChange::FadeInOut(ToString(SceneName::Game));
   }
 }

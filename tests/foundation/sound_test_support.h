@@ -8,6 +8,7 @@
 #include "engine/audio/recording_audio_backend.h"
 #include "engine/core/scene.h"
 #include "engine/testing/runner.h"
+#include "foundation/scene_list.h"
 #include "foundation/sound_manager.h"
 
 class SoundRun {
@@ -16,7 +17,7 @@ class SoundRun {
     auto backend = std::make_unique<engine::RecordingAudioBackend>();
     recording_ = backend.get();
     run_.app().AddSystem(std::make_unique<engine::AudioSystem>(std::move(backend)));
-    run_.SetScenes({{"Main", [] {}}, {"Title", [] {}}, {"Game", [] {}}, {"StageSelect", [] {}}});
+    run_.SetScenes(SceneList().Entries());
     // The manager's statics outlive a run; each test starts from the program's first state
     // (the pool is kept: its clips are the same for every run).
     SoundManager::NowBgmName.clear();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "foundation/debug_mode.h"
 #include "puzzle/game_controller.h"
 #include "stagedata/stage_validator.h"
 
@@ -16,12 +17,15 @@ class StageDataTest : public ::testing::Test {
     maps_ = StageData::MapResource;
     release_ = StageData::ReleaseStageMax;
     debug_ = GameController::DebugMode;
+    // As the game does: the table reads the play scene's switch through the seam.
+    SetDebugModeSource([] { return GameController::DebugMode; });
   }
   void TearDown() override {
     StageData::StageResource = records_;
     StageData::MapResource = maps_;
     StageData::ReleaseStageMax = release_;
     GameController::DebugMode = debug_;
+    SetDebugModeSource(nullptr);
   }
 
  private:
