@@ -8,6 +8,7 @@
 #include "engine/audio/recording_audio_backend.h"
 #include "engine/core/scene.h"
 #include "engine/testing/runner.h"
+#include "foundation/game_statics.h"
 #include "foundation/scene_list.h"
 #include "foundation/sound_manager.h"
 
@@ -18,10 +19,8 @@ class SoundRun {
     recording_ = backend.get();
     run_.app().AddSystem(std::make_unique<engine::AudioSystem>(std::move(backend)));
     run_.SetScenes(SceneList().Entries());
-    // The manager's statics outlive a run; each test starts from the program's first state
-    // (the pool is kept: its clips are the same for every run).
-    SoundManager::NowBgmName.clear();
-    SoundManager::_instance.reset();
+    // The game's statics outlive a run; each test starts from the program's first state.
+    GameStatics::ResetAll();
   }
 
   engine::testing::Runner& run() { return run_; }

@@ -24,6 +24,7 @@
 #include "engine/testing/runner.h"
 #include "foundation/debug_mode.h"
 #include "foundation/font_manager.h"
+#include "foundation/game_statics.h"
 #include "foundation/language.h"
 #include "foundation/localization.h"
 #include "foundation/main_manager.h"
@@ -35,17 +36,7 @@
 
 namespace startup_test {
 
-inline void ResetStatics() {
-  GeneralController::GeneralChecked = false;
-  GameController::DebugMode = false;
-  MainManagerBase::_instance.reset();
-  MainManager::Instance.reset();
-  SceneLoader::sceneLoaderThread.reset();
-  FontManager::Incetanse.reset();
-  Language::NowLanguage = Language::LANGUAGE::Japanese;
-  Localization::Use(nullptr);
-  Ovrix::Url::Unload();
-}
+inline void ResetStatics() { GameStatics::ResetAll(); }
 
 // A loopback port on which nothing listens: connections are refused at once.
 inline int DeadPort() {

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "foundation/debug_mode.h"
+#include "foundation/game_statics.h"
 #include "puzzle/game_controller.h"
 #include "stagedata/stage_validator.h"
 
@@ -35,8 +36,10 @@ class StageDataTest : public ::testing::Test {
 };
 
 TEST_F(StageDataTest, CurrentStageHoldsItsInitialValuesBeforeAnyStageSet) {
-  // Runs in a process of its own under CTest, so nothing has called StageSet yet.
-  if (StageData::MapGimmick.has_value()) GTEST_SKIP() << "another test in this process set a stage";
+  // Whatever ran before in this process, the reset puts the program's start values back.
+  ASSERT_TRUE(StageData::StageSet(5));
+  GameStatics::ResetAll();
+  EXPECT_FALSE(StageData::MapGimmick.has_value());
   EXPECT_EQ(StageData::StageNum, 1);
   EXPECT_EQ(StageData::DeathMoves, 99999);
   EXPECT_EQ(StageData::ClearScore, 99999);

@@ -14,6 +14,7 @@
 #include "foundation/debug_mode.h"
 #include "foundation/escape_manager.h"
 #include "foundation/exit_dialog.h"
+#include "foundation/game_statics.h"
 #include "foundation/save_data.h"
 #include "foundation/scene_list.h"
 #include "foundation/sound_manager.h"
@@ -26,9 +27,8 @@ using engine::GameObject;
 class TitleScene : public ::testing::Test {
  protected:
   explicit TitleScene(engine::testing::RunnerOptions options = {}) : run(options) {
-    // The sound manager's statics outlive a run.
-    SoundManager::NowBgmName.clear();
-    SoundManager::_instance.reset();
+    // The game's statics outlive a run.
+    GameStatics::ResetAll();
     SetDebugModeSource(nullptr);
     run.SetScenes(SceneList().Set(SceneName::Title, TitleScenePlaceholder::Build).Entries());
   }
@@ -103,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Markers, TitleProgress,
 class TitleManagerAlone : public ::testing::Test {
  protected:
   void SetUp() override {
-    SoundManager::NowBgmName.clear();
-    SoundManager::_instance.reset();
+    GameStatics::ResetAll();
     run.SetScenes(SceneList().Entries());
     run.LoadScene(ToString(SceneName::Title));
   }
