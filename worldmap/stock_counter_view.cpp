@@ -9,30 +9,30 @@ namespace StockCounterView {
 using engine::Color;
 using engine::GameObject;
 using SceneBuilding::Label;
-using SceneBuilding::UiObject;
+using SceneBuilding::Ui;
 
 Parts Build(const std::string& name, engine::Transform& parent, engine::Vector2 pos, const std::string& icon,
             engine::Vector2 iconSize) {
   Parts p;
-  p.root = UiObject(name, parent, pos, {230, 76});
-  GameObject* panel = UiObject("Panel", p.root->transform(), {10, 0}, {200, 62});
+  p.root = Ui(name, &parent, {230, 76}, pos);
+  GameObject* panel = Ui("Panel", &p.root->transform(), {200, 62}, {10, 0});
   auto* panelImage = panel->AddComponent<engine::Image>();
   panelImage->sprite(engine::Sprite::Load("map/counter_panel"));
   panelImage->type(engine::Image::Type::Sliced);
   panelImage->raycastTarget(false);
 
-  GameObject* rest = UiObject("RestTime", p.root->transform(), {14, 2}, {110, 50});
-  p.rest = Label(*rest, 30, Color::FromRGB(0x6b3e26));
+  GameObject* rest = Ui("RestTime", &p.root->transform(), {110, 50}, {14, 2});
+  p.rest = Label(*rest, "", 30, Color::FromRGB(0x6b3e26));
 
-  GameObject* iconObj = UiObject("Icon", p.root->transform(), {-86, 2}, iconSize);
+  GameObject* iconObj = Ui("Icon", &p.root->transform(), iconSize, {-86, 2});
   SceneBuilding::Picture(*iconObj, icon);
-  GameObject* count = UiObject("Count", iconObj->transform(), {0, 2}, {70, 50});
-  p.count = Label(*count, 34, Color::white());
+  GameObject* count = Ui("Count", &iconObj->transform(), {70, 50}, {0, 2});
+  p.count = Label(*count, "", 34, Color::white());
   auto* outline = count->AddComponent<engine::Outline>();
   outline->effectColor = Color::FromRGB(0x5a2a0a);
   outline->effectDistance = {3, -3};
 
-  GameObject* plus = UiObject("PlusButton", p.root->transform(), {96, 2}, {56, 56});
+  GameObject* plus = Ui("PlusButton", &p.root->transform(), {56, 56}, {96, 2});
   auto* plusImage = plus->AddComponent<engine::Image>();
   plusImage->sprite(engine::Sprite::Load("map/plus_button"));
   p.plus = plus->AddComponent<engine::Button>();

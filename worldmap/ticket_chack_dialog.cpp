@@ -24,12 +24,12 @@ void TicketChackDialog::HasTicketSelectDialog() {
 }
 
 TicketChackDialog* BuildTicketChackDialog(engine::Transform& parent, engine::Vector2 pos) {
-  engine::GameObject* root = SceneBuilding::UiObject("TicketChackDialog", parent, pos, {96, 96});
+  engine::GameObject* root = SceneBuilding::Ui("TicketChackDialog", &parent, {96, 96}, pos);
   auto* badge = root->AddComponent<engine::Image>();
   badge->sprite(engine::Sprite::Load("map/cost_badge"));
   auto* button = root->AddComponent<engine::Button>();
   button->targetGraphic(badge);
-  engine::GameObject* iconObj = SceneBuilding::UiObject("UseIcon", root->transform(), {0, 2}, {64, 58});
+  engine::GameObject* iconObj = SceneBuilding::Ui("UseIcon", &root->transform(), {64, 58}, {0, 2});
   engine::Image* icon = SceneBuilding::Picture(*iconObj, "map/ticket");
   icon->preserveAspect(true);
 
