@@ -29,7 +29,8 @@ TicketChackDialog* BuildTicketChackDialog(engine::Transform& parent, engine::Vec
   badge->sprite(engine::Sprite::Load("map/cost_badge"));
   auto* button = root->AddComponent<engine::Button>();
   button->targetGraphic(badge);
-  engine::Image* icon = SceneBuilding::UiImage("UseIcon", &root->transform(), "map/ticket", {64, 58}, {0, 2});
+  engine::GameObject* iconObj = SceneBuilding::Ui("UseIcon", &root->transform(), {64, 58}, {0, 2});
+  engine::Image* icon = SceneBuilding::Picture(*iconObj, "map/ticket");
   icon->preserveAspect(true);
 
   auto* chooser = root->AddComponent<TicketChackDialog>();
