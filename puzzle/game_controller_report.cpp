@@ -11,6 +11,7 @@
 #include "foundation/life_stock.h"
 #include "foundation/save_data.h"
 #include "foundation/scene_change.h"
+#include "foundation/scene_name.h"
 #include "foundation/sound_manager.h"
 #include "foundation/ticket_stock.h"
 #include "puzzle/game_controller.h"
@@ -54,7 +55,7 @@ void GameController::NextButton() {
   // The world map opens the next stage's sheet on this flag once it exists there.
   NextStageRequested = true;
   SoundManager::StopSe();
-  SceneChange::FadeInOut("StageSelect");
+  SceneChange::FadeInOut(ToString(SceneName::StageSelect));
 }
 
 void GameController::StageButton() {
@@ -63,7 +64,7 @@ void GameController::StageButton() {
   SceneChangeFlg = true;
   engine::Time::timeScale(1);
   SoundManager::StopSe();
-  SceneChange::FadeInOut("StageSelect");
+  SceneChange::FadeInOut(ToString(SceneName::StageSelect));
 }
 
 void GameController::RetryButton() {
@@ -132,6 +133,6 @@ void GameController::SceneChangeCheck() {
   if (gameStartTimer < 0 && gameStartFlg) {
     gameStartFlg = false;
     SoundManager::StopSe();
-    SceneChange::FadeInOut("Game");
+    SceneChange::FadeInOut(ToString(SceneName::Game));
   }
 }
