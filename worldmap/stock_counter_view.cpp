@@ -7,36 +7,24 @@
 namespace StockCounterView {
 
 using engine::Color;
-using engine::GameObject;
-using SceneBuilding::Label;
-using SceneBuilding::UiObject;
+using SceneBuilding::Ui;
+using SceneBuilding::UiImage;
+using SceneBuilding::UiText;
 
 Parts Build(const std::string& name, engine::Transform& parent, engine::Vector2 pos, const std::string& icon,
             engine::Vector2 iconSize) {
   Parts p;
-  p.root = UiObject(name, parent, pos, {230, 76});
-  GameObject* panel = UiObject("Panel", p.root->transform(), {10, 0}, {200, 62});
-  auto* panelImage = panel->AddComponent<engine::Image>();
-  panelImage->sprite(engine::Sprite::Load("map/counter_panel"));
-  panelImage->type(engine::Image::Type::Sliced);
-  panelImage->raycastTarget(false);
-
-  GameObject* rest = UiObject("RestTime", p.root->transform(), {14, 2}, {110, 50});
-  p.rest = Label(*rest, 30, Color::FromRGB(0x6b3e26));
-
-  GameObject* iconObj = UiObject("Icon", p.root->transform(), {-86, 2}, iconSize);
-  SceneBuilding::Picture(*iconObj, icon);
-  GameObject* count = UiObject("Count", iconObj->transform(), {0, 2}, {70, 50});
-  p.count = Label(*count, 34, Color::white());
-  auto* outline = count->AddComponent<engine::Outline>();
-  outline->effectColor = Color::FromRGB(0x5a2a0a);
-  outline->effectDistance = {3, -3};
-
-  GameObject* plus = UiObject("PlusButton", p.root->transform(), {96, 2}, {56, 56});
-  auto* plusImage = plus->AddComponent<engine::Image>();
-  plusImage->sprite(engine::Sprite::Load("map/plus_button"));
-  p.plus = plus->AddComponent<engine::Button>();
-  p.plus->targetGraphic(plusImage);
+  p.root = Ui(name, &parent, {230, 76}, pos);
+  engine::Transform* root = &p.root->transform();
+  UiImage("Panel", root, "map/counter_panel", {200, 62}, {10, 0}, true);
+  p.rest = UiText("RestTime", root, "", {110, 50}, {14, 2}, 30, Color::FromRGB(0x6b3e26));
+  engine::Image* iconImage = UiImage("Icon", root, icon, iconSize, {-86, 2});
+  p.count = UiText("Count", &iconImage->transform(), "", {70, 50}, {0, 2}, 34, Color::white(),
+                   {Color::FromRGB(0x5a2a0a), 3});
+  engine::Image* plus = UiImage("PlusButton", root, "map/plus_button", {56, 56}, {96, 2});
+  plus->raycastTarget(true);
+  p.plus = plus->gameObject().AddComponent<engine::Button>();
+  p.plus->targetGraphic(plus);
   return p;
 }
 

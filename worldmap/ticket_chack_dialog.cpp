@@ -24,13 +24,12 @@ void TicketChackDialog::HasTicketSelectDialog() {
 }
 
 TicketChackDialog* BuildTicketChackDialog(engine::Transform& parent, engine::Vector2 pos) {
-  engine::GameObject* root = SceneBuilding::UiObject("TicketChackDialog", parent, pos, {96, 96});
-  auto* badge = root->AddComponent<engine::Image>();
-  badge->sprite(engine::Sprite::Load("map/cost_badge"));
+  engine::Image* badge = SceneBuilding::UiImage("TicketChackDialog", &parent, "map/cost_badge", {96, 96}, pos);
+  badge->raycastTarget(true);
+  engine::GameObject* root = &badge->gameObject();
   auto* button = root->AddComponent<engine::Button>();
   button->targetGraphic(badge);
-  engine::GameObject* iconObj = SceneBuilding::UiObject("UseIcon", root->transform(), {0, 2}, {64, 58});
-  engine::Image* icon = SceneBuilding::Picture(*iconObj, "map/ticket");
+  engine::Image* icon = SceneBuilding::UiImage("UseIcon", &root->transform(), "map/ticket", {64, 58}, {0, 2});
   icon->preserveAspect(true);
 
   auto* chooser = root->AddComponent<TicketChackDialog>();

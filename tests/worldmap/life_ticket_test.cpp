@@ -280,7 +280,7 @@ class StockScene : public ::testing::Test {
  protected:
   StockScene() {
     run.SetScenes({{"Main", [] {
-                      engine::Transform& canvas = SceneBuilding::CanvasScene(engine::Color::white(), "ui/loading_background");
+                      engine::Transform& canvas = *SceneBuilding::CanvasScene(engine::Color::white(), "ui/loading_background");
                       BuildLifeSet(canvas, {-200, 560});
                       BuildTicketSet(canvas, {100, 560});
                       engine::GameObject* managers = engine::GameObject::Create("Managers");
@@ -353,7 +353,7 @@ class CostChooser : public ::testing::Test {
  protected:
   void SetUp() override {
     run.SetScenes({{"Main", [this] {
-                      engine::Transform& canvas = SceneBuilding::CanvasScene(engine::Color::white(), "ui/loading_background");
+                      engine::Transform& canvas = *SceneBuilding::CanvasScene(engine::Color::white(), "ui/loading_background");
                       chooser = BuildTicketChackDialog(canvas, {0, 0});
                       for (int i = 0; i < 2; ++i) {
                         engine::GameObject* d = engine::GameObject::Create("Dialog" + std::to_string(i));
