@@ -29,7 +29,7 @@ constexpr float kRowHeight = 92;
 constexpr int kVisibleRows = 6;
 constexpr float kListHeight = kRowHeight * kVisibleRows;
 // The closed card shows this much above the screen's bottom.
-constexpr float kPanelHeight = 430;
+constexpr float kPanelHeight = 450;
 
 // The press-and-release route of a row: a press anywhere on the row goes to the sheet,
 // which tells a tap from the start of a scroll.
@@ -67,9 +67,9 @@ NormalStageItem* BuildRowTemplate(Transform* content, NormalStageDialog* sheet) 
   back->raycastTarget(true);
   row->backImage = back;
   row->backSprite = Sprites({"map/row_back_on", "map/row_back_off"});
-  UiImage("Paw", &body->transform(), "ui/paw", {46, 46}, {-262, 0});
+  UiImage("Paw", &body->transform(), "ui/paw", {46, 46}, {-262, 0})->color(Color::FromRGB(0xF0B27A));
   UiText("Label", &body->transform(), "关卡", {90, 50}, {-190, 0}, 28, kInk);
-  row->numText = UiText("Number", &body->transform(), "", {110, 56}, {-100, 0}, 38, kInk);
+  row->numText = UiText("Number", &body->transform(), "", {110, 56}, {-118, 0}, 38, kInk);
   engine::Image* stars = UiImage("Stars", &body->transform(), "map/row_stars_0", {150, 50}, {190, 0});
   row->starImage = stars;
   row->starSprite = Sprites({"map/row_stars_0", "map/row_stars_1", "map/row_stars_2", "map/row_stars_3"});

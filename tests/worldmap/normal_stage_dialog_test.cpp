@@ -25,6 +25,7 @@
 #include "stagedata/stage_data.h"
 #include "stagedata/stage_select_data.h"
 #include "worldmap/normal_stage_dialog.h"
+#include "worldmap/normal_stage_item_button.h"
 #include "worldmap/stage_select_manager.h"
 
 namespace {
@@ -226,6 +227,28 @@ TEST_F(StageSheet, APressIsATapOnlyWhenReleasedWithinThirtyPixels) {
     EXPECT_FALSE(sheet->buttonDownFlg);
     EXPECT_EQ(sheet->selectStageNum, c.tap ? 3 : 9);
     EXPECT_EQ(Highlighted(), 3) << "a cancelled press keeps its highlight";
+    Hide();
+  }
+}
+
+TEST_F(StageSheet, TheImmediateRouteSelectsTheRowOnPointerDown) {
+  SaveData::NowStageRecord(0, 8);
+  Show();
+  NormalStageItem& row = *sheet->itemList[4];
+  auto* relay = row.gameObject().AddComponent<NormalStageItemButton>();
+  relay->item = &row;
+  engine::PointerEventData press;
+  relay->OnPointerDown(press);
+  EXPECT_EQ(sheet->selectStageNum, 5);
+  EXPECT_EQ(Highlighted(), 5);
+}
+
+TEST_F(StageSheet, OpeningMarksTheFirstPlayProgressUpToFour) {
+  const std::pair<int, int> cases[] = {{0, 4}, {3, 4}, {4, 4}, {7, 7}};
+  for (auto [before, after] : cases) {
+    SaveData::OutProgress(before);
+    Show();
+    EXPECT_EQ(SaveData::OutProgress(), after) << before;
     Hide();
   }
 }
