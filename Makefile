@@ -4,7 +4,7 @@ SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-sanitize bench clean
+.PHONY: all deps configure build run test test-sanitize bench playtest clean
 
 all: build
 
@@ -33,6 +33,13 @@ test-sanitize: deps
 
 bench: build
 	@for b in $(BUILD)/bench/purrvale_bench*; do [ -x "$$b" ] && "$$b"; done
+
+# Plays every stage automatically (three seeds, both players, one process per stage) and
+# prints a table per world; the plays land in $(BUILD)/playtest.tsv.
+PLAYTEST_JOBS ?= $(JOBS)
+playtest: configure
+	cmake --build $(BUILD) -j $(JOBS) --target autoplay
+	$(BUILD)/tools/autoplay/autoplay --sweep --seeds 3 --jobs $(PLAYTEST_JOBS) --out $(BUILD)/playtest.tsv
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

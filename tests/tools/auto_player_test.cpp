@@ -1,0 +1,109 @@
+// The automatic player on the real play scene: fixed stages played to their clear, the
+// same play again from the same seed, and the sweep's lines read back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "stagedata/stage_data.h"
+#include "tools/autoplay/auto_player.h"
+
+namespace {
+
+using autoplay::Outcome;
+using autoplay::PlayOptions;
+using autoplay::PlayResult;
+using autoplay::Strength;
+
+PlayResult PlayStrong(int stage, std::uint64_t seed = 1) {
+  PlayOptions o;
+  o.stage = stage;
+  o.seed = seed;
+  o.strength = Strength::Strong;
+  return autoplay::Play(o);
+}
+
+class StrongPlayer : public ::testing::TestWithParam<int> {};
+
+// A colour-target stage of each world's start and a drop-target stage: played out to the
+// clear result, with the finish bubbles paying for every move left.
+TEST_P(StrongPlayer, ClearsTheStageWithinItsMoves) {
+  const int stage = GetParam();
+  const PlayResult r = PlayStrong(stage);
+  ASSERT_EQ(r.outcome, Outcome::Clear) << autoplay::FormatLine(r);
+  StageData::StageSet(stage);
+  EXPECT_EQ(r.movesGiven, StageData::DeathMoves);
+  EXPECT_GE(r.movesUsed, 1);
+  EXPECT_LE(r.movesUsed, r.movesGiven);
+  EXPECT_EQ(r.score, r.boardScore + 500 * (r.movesGiven - r.movesUsed));
+  EXPECT_EQ(r.stars, r.score >= StageData::Star3 ? 3 : (r.score >= StageData::Star2 ? 2 : 1));
+  EXPECT_TRUE(r.problem.empty()) << r.problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(FixedStages, StrongPlayer, ::testing::Values(1, 11, 48, 92));
+
+TEST(AutoPlayer, ASeedGivesTheSamePlayAndAnotherSeedItsOwnDeal) {
+  PlayOptions o;
+  o.stage = 2;
+  o.seed = 7;
+  o.strength = Strength::Weak;
+  const PlayResult a = autoplay::Play(o), b = autoplay::Play(o);
+  EXPECT_EQ(autoplay::FormatLine(a), autoplay::FormatLine(b));
+  bool differs = false;
+  for (std::uint64_t seed = 1; seed <= 3 && !differs; ++seed) {
+    o.seed = seed;
+    differs = autoplay::FormatLine(autoplay::Play(o)) != autoplay::FormatLine(a);
+  }
+  EXPECT_TRUE(differs) << "the seed reaches neither the deal nor the weak player's picks";
+}
+
+TEST(AutoPlayer, AWideBudgetStopsAtTheClearDropAndLeavesTheTableAsItWas) {
+  StageData::StageSet(48);
+  const int given = StageData::DeathMoves;
+  PlayOptions o;
+  o.stage = 48;
+  o.movesGiven = 90;
+  o.stopAtClearDrop = true;
+  const PlayResult r = autoplay::Play(o);
+  ASSERT_EQ(r.outcome, Outcome::Clear) << autoplay::FormatLine(r);
+  EXPECT_EQ(r.movesGiven, 90);
+  EXPECT_EQ(r.stars, 0) << "no clear result was waited for";
+  EXPECT_EQ(r.score, r.boardScore + 500 * (90 - r.movesUsed));
+  StageData::StageSet(48);
+  EXPECT_EQ(StageData::DeathMoves, given);
+}
+
+TEST(SweepLine, ReadsBackWhatItWrote) {
+  PlayResult r;
+  r.stage = 130;
+  r.seed = 3;
+  r.strength = Strength::Weak;
+  r.outcome = Outcome::Freeze;
+  r.movesUsed = 12;
+  r.movesGiven = 41;
+  r.score = 1200;
+  r.boardScore = 1200;
+  r.frames = 98765;
+  r.problem = "no landing\twithin 600 frames";
+  const auto back = autoplay::ParseLine(autoplay::FormatLine(r));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(autoplay::FormatLine(*back), autoplay::FormatLine(r));
+  EXPECT_EQ(back->problem, "no landing within 600 frames");
+  EXPECT_EQ(back->strength, Strength::Weak);
+  EXPECT_EQ(back->outcome, Outcome::Freeze);
+}
+
+TEST(SweepLine, RefusesMalformedLines) {
+  for (const std::string& line : {
+           std::string(""),
+           autoplay::HeaderLine(),
+           std::string("1\t1\tstrong\tclear\t5\t20\t17500"),
+           std::string("1\t1\tgreedy\tclear\t5\t20\t17500\t10000\t3\t1049\t"),
+           std::string("1\t1\tstrong\twon\t5\t20\t17500\t10000\t3\t1049\t"),
+           std::string("1\t1\tstrong\tclear\tfive\t20\t17500\t10000\t3\t1049\t"),
+           std::string("1\t1\tstrong\tclear\t5x\t20\t17500\t10000\t3\t1049\t"),
+       }) {
+    EXPECT_FALSE(autoplay::ParseLine(line).has_value()) << line;
+  }
+}
+
+}  // namespace
