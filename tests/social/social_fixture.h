@@ -201,11 +201,12 @@ class SocialServerTest : public ::testing::Test {
     relay_ = std::make_unique<Relay>(port);
     assets_ = std::make_unique<PointedAssets>(relay_->Base());
     Ovrix::Twitter::ApiExtenstions::SetBase(relay_->Base());
+    run_ = std::make_unique<engine::testing::Runner>(RunOptions());
+    // After the runner, which puts the platform back to its defaults.
     engine::Platform::SetUrlLauncher([this](const std::vector<std::string>& argv) {
       opened_.push_back({argv.size() > 1 ? argv[1] : std::string(), run_ ? run_->framesStepped() : -1});
       return true;
     });
-    run_ = std::make_unique<engine::testing::Runner>(RunOptions());
   }
   void TearDown() override {
     run_.reset();
