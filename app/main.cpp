@@ -35,6 +35,7 @@
 #include "foundation/scene_change.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
+#include "social/twitter_sample.h"
 #include "worldmap/title_scene_placeholder.h"
 
 namespace {
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
       {"Game", BuildGameScene},
       {"StageSelect", [] { PlaceholderScenes::Build("StageSelect"); }},
       {"CreateWorldData", [] { PlaceholderScenes::Build("CreateWorldData"); }},
+      {Ovrix::Twitter::TwitterSampleScene::kName, Ovrix::Twitter::TwitterSampleScene::Build},
   });
   engine::SceneManager::LoadScene(0);
   if (engine::SceneManager::LoadPending()) engine::SceneManager::PerformPendingLoad();

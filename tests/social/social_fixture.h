@@ -72,11 +72,17 @@ class Relay {
   using Tamper = std::function<void(std::string& authorization, std::string& body)>;
 
   explicit Relay(int serverPort) : serverPort_(serverPort) {
-    auto handler = [this](const httplib::Request& req, httplib::Response& res) { Forward(req, res); };
     http_.set_keep_alive_max_count(1);
-    http_.set_payload_max_length(std::size_t{8} << 20);
-    http_.Get(".*", handler);
-    http_.Post(".*", handler);
+    http_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Forward(req, res, {}); });
+    // Read through the content reader, as the game server does: large bodies come whole.
+    http_.Post(".*", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+      std::string body;
+      reader([&](const char* data, std::size_t length) {
+        body.append(data, length);
+        return true;
+      });
+      Forward(req, res, body);
+    });
     port_ = http_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { http_.listen_after_bind(); });
     while (!http_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -113,8 +119,8 @@ class Relay {
   }
 
  private:
-  void Forward(const httplib::Request& req, httplib::Response& res) {
-    Wire w{req.method, req.path, req.get_header_value("Authorization"), req.body, DecodeForm(req.body), 0, {}};
+  void Forward(const httplib::Request& req, httplib::Response& res, const std::string& received) {
+    Wire w{req.method, req.path, req.get_header_value("Authorization"), received, DecodeForm(received), 0, {}};
     Tamper tamper;
     std::optional<Canned> canned;
     {
