@@ -103,7 +103,9 @@ std::string Signature::GetFinalOAuthHeader(const std::string& HTTPRequestType, c
     header += encoded;
     header += '"';
   }
-  header += ",oauth_signature=\"" + UrlEncode(signature) + "\"";
+  header += ",oauth_signature=\"";
+  header += UrlEncode(signature);
+  header += '"';
   return header;
 }
 
@@ -115,14 +117,21 @@ std::string Signature::BaseString(const std::string& httpMethod, const std::stri
       pairs.push_back(entry);
     }
   }
-  return httpMethod + "&" + UrlEncode(NormalizeUrl(url)) + "&" + UrlEncode(pairs);
+  std::string base = httpMethod;
+  base += '&';
+  base += UrlEncode(NormalizeUrl(url));
+  base += '&';
+  base += UrlEncode(pairs);
+  return base;
 }
 
 std::string Signature::SigningKey(const ParameterMap& parameters) {
   const std::string* consumerSecret = parameters.Find("oauth_consumer_secret");
   const std::string* tokenSecret = parameters.Find("oauth_token_secret");
-  return UrlEncode(consumerSecret ? *consumerSecret : std::string()) + "&" +
-         (tokenSecret ? UrlEncode(*tokenSecret) : std::string());
+  std::string key = UrlEncode(consumerSecret ? *consumerSecret : std::string());
+  key += '&';
+  if (tokenSecret) key += UrlEncode(*tokenSecret);
+  return key;
 }
 
 std::string Signature::GenerateSignature(const std::string& httpMethod, const std::string& url,
@@ -200,11 +209,16 @@ std::string Signature::NormalizeUrl(const std::string& url) {
     const std::size_t pathEnd = url.find_first_of("?#", authorityEnd);
     path = url.substr(authorityEnd, pathEnd == std::string::npos ? std::string::npos : pathEnd - authorityEnd);
   }
-  if (path.empty()) path = "/";
+  if (path.empty()) path.push_back('/');
 
-  std::string out = scheme + "://" + Lower(host);
+  std::string out = scheme;
+  out += "://";
+  out += Lower(host);
   const bool defaultPort = port < 0 || (scheme == "http" && port == 80) || (scheme == "https" && port == 443);
-  if (!defaultPort) out += ":" + std::to_string(port);
+  if (!defaultPort) {
+    out += ':';
+    out += std::to_string(port);
+  }
   return out + path;
 }
 

@@ -2,6 +2,8 @@
 // label, the on-screen log and its order, and a picture post that sends a JPEG.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -121,7 +123,10 @@ TEST_F(SampleSceneTest, ANewDeviceRegistersSignsInAndPostsTextAndAJpeg) {
   }
   EXPECT_EQ(infos, (std::vector<std::string>{"Initialize\n", "InitializeSeccess\n", "TweetText\n",
                                              "TweetText:Success!!\n", "TweetImage\n", "TweetImage:Success!!\n"}));
-  EXPECT_TRUE(run_->Screenshot((run_->dataFolder() / "twitter_sample.png").string()));
+  // PURRVALE_SHOT_DIR keeps a picture of the finished screen for a person to look at.
+  const char* shots = std::getenv("PURRVALE_SHOT_DIR");
+  EXPECT_TRUE(run_->Screenshot(
+      (shots != nullptr ? std::filesystem::path(shots) : run_->dataFolder()) / "twitter_sample.png"));
 }
 
 TEST_F(SampleSceneTest, TwoLogLinesInOneFrameShowNewestFirst) {
