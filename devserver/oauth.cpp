@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 
@@ -15,7 +16,7 @@
 namespace devserver {
 namespace {
 
-constexpr const char* kKeyFileName = "social-token.key";
+constexpr const char* kKeyFileSuffix = ".social.key";
 constexpr size_t kKeyBytes = 32;
 
 bool Unreserved(unsigned char c) {
@@ -165,21 +166,27 @@ std::string LoadOrMakeServerKey(Database& db) {
     if (st->Step()) file = st->Text(0);
   }
   if (file.empty()) return RandomHex(kKeyBytes);
-  const std::filesystem::path path = std::filesystem::path(file).parent_path() / kKeyFileName;
+  // One key per database: servers on other databases in the same folder keep their own.
+  const std::filesystem::path path = file + kKeyFileSuffix;
   std::string key = ReadKeyFile(path);
   if (!key.empty()) return key;
+  // Written in full under a name of its own, then linked into place, so that a server
+  // starting at the same moment sees either no key or the whole key.
   key = RandomHex(kKeyBytes);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    // Another server made it first: use that one.
-    key = ReadKeyFile(path);
-    if (key.empty()) throw std::runtime_error("the social token key file cannot be made: " + path.string());
-    return key;
-  }
+  const std::filesystem::path temp = path.string() + ".tmp" + std::to_string(::getpid());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) throw std::runtime_error("the social token key file cannot be made: " + temp.string());
   bool ok = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
   ::close(fd);
-  if (!ok) throw std::runtime_error("the social token key file cannot be written: " + path.string());
-  return key;
+  const bool linked = ok && ::link(temp.c_str(), path.c_str()) == 0;
+  const int linkError = errno;
+  ::unlink(temp.c_str());
+  if (linked) return key;
+  if (ok && linkError == EEXIST) {
+    key = ReadKeyFile(path);
+    if (!key.empty()) return key;
+  }
+  throw std::runtime_error("the social token key file cannot be written: " + path.string());
 }
 
 }  // namespace devserver

@@ -35,7 +35,7 @@ bool SameText(std::string_view a, std::string_view b);
 // server's own key, so that no secret needs to be kept readable in the database.
 std::string AccessTokenSecretFor(std::string_view serverKey, std::string_view token);
 
-// The server's key, kept in a file of its own (mode 0600) next to the database; a database
+// The server's key, kept in a file of its own (mode 0600) named after the database; a database
 // in memory gets a key for this run only. Throws std::runtime_error when it cannot be had.
 std::string LoadOrMakeServerKey(Database& db);
 

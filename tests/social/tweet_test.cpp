@@ -306,3 +306,22 @@ TEST_F(TweetTest, ServerRefusesASignatureMadeWithTheWrongSecret) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TweetTest, TokensIssuedBeforeAServerRestartStillVerify) {
+  auto tweet = MakeTweet();
+  server_->Stop();
+  std::string error;
+  ASSERT_TRUE(server_->Start(&error)) << error;  // same database, new port
+  relay_ = std::make_unique<social_test::Relay>(std::stoi(server_->Base().substr(server_->Base().rfind(':') + 1)));
+  assets_.reset();
+  assets_ = std::make_unique<social_test::PointedAssets>(relay_->Base());
+  Ovrix::Twitter::ApiExtenstions::SetBase(relay_->Base());
+  Outcome o;
+  tweet->MediaUpload(Into(o), {"media_data", "AAAA"});
+  ASSERT_TRUE(StepUntil([&] { return o.called; }));
+  EXPECT_TRUE(o.success);
+}
+
+}  // namespace
