@@ -325,3 +325,34 @@ TEST_F(TweetTest, TokensIssuedBeforeAServerRestartStillVerify) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TweetThreadHost, IsMadeOnceKeptAcrossScenesRunsDelaysAndCanBeDestroyed) {
+  engine::testing::Runner run;
+  run.SetScenes({{"A", [] { engine::GameObject::Create("in A"); }}, {"B", [] {}}});
+  run.LoadScene(0);
+  auto* host = Ovrix::Twitter::TweetThread::Instance();
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(Ovrix::Twitter::TweetThread::Instance(), host);
+  EXPECT_EQ(host->gameObject().name(), "___Ovrix.Twitter.TweetThread");
+
+  int ran = 0;
+  Ovrix::Twitter::TweetThread::DelayExecute(0.5f, [&ran] { ++ran; });
+  Ovrix::Twitter::TweetThread::DelayExecute(0.1f, nullptr);  // nothing to run: just waits
+  run.LoadScene(1);
+  run.StepSeconds(0.45f);
+  EXPECT_EQ(ran, 0);
+  run.StepSeconds(0.1f);
+  EXPECT_EQ(ran, 1) << "the wait survived the scene change";
+  EXPECT_NE(engine::GameObject::Find("___Ovrix.Twitter.TweetThread"), nullptr);
+
+  Ovrix::Twitter::TweetThread::Destroy();
+  run.Step();
+  EXPECT_EQ(engine::GameObject::Find("___Ovrix.Twitter.TweetThread"), nullptr);
+  auto* again = Ovrix::Twitter::TweetThread::Instance();
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->gameObject().activeSelf());
+}
+
+}  // namespace
