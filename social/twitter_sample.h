@@ -64,7 +64,7 @@ class TwitterSample final : public engine::Behaviour {
 
 // Builds the "TwitterSample" scene.
 namespace TwitterSampleScene {
-inline constexpr const char* kName = "TwitterSample";
+inline constexpr const char* kName = "TwitterSample";  // the build list's name (SceneList::TwitterSample)
 void Build();
 }  // namespace TwitterSampleScene
 
