@@ -57,7 +57,7 @@ TEST(SceneListTest, ANameOrValueOutsideTheBuildIsLoggedAndAddsNothing) {
   SceneList list;
   list.Set("Samples", [&] { built = true; }).Set(static_cast<SceneName>(42), [&] { built = true; });
   const std::vector<engine::SceneEntry> entries = list.Entries();
-  EXPECT_EQ(entries.size(), 5u);
+  EXPECT_EQ(entries.size(), SceneList::ExtraScenes().size() + 4u);
   for (const auto& e : entries) e.build();
   EXPECT_FALSE(built);
   EXPECT_TRUE(logs.Contains(engine::LogLevel::Error, "\"Samples\" is no scene of the build"));
