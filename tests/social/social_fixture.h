@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -59,6 +61,7 @@ struct Wire {
   Fields fields;
   int status = 0;  // what the server answered
   std::string answer;
+  std::int64_t frame = -1;  // the test's frame count when the request arrived
 };
 
 struct Canned {
@@ -71,7 +74,9 @@ class Relay {
   // May change the Authorization header and the body before they go on.
   using Tamper = std::function<void(std::string& authorization, std::string& body)>;
 
-  explicit Relay(int serverPort) : serverPort_(serverPort) {
+  // `frames`, when given, is read as each request arrives (the test's frame count).
+  explicit Relay(int serverPort, const std::atomic<std::int64_t>* frames = nullptr)
+      : serverPort_(serverPort), frames_(frames) {
     http_.set_keep_alive_max_count(1);
     http_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Forward(req, res, {}); });
     // Read through the content reader, as the game server does: large bodies come whole.
@@ -120,7 +125,8 @@ class Relay {
 
  private:
   void Forward(const httplib::Request& req, httplib::Response& res, const std::string& received) {
-    Wire w{req.method, req.path, req.get_header_value("Authorization"), received, DecodeForm(received), 0, {}};
+    Wire w{req.method, req.path, req.get_header_value("Authorization"), received, DecodeForm(received), 0, {},
+           frames_ != nullptr ? frames_->load() : -1};
     Tamper tamper;
     std::optional<Canned> canned;
     {
@@ -151,6 +157,7 @@ class Relay {
   }
 
   int serverPort_;
+  const std::atomic<std::int64_t>* frames_;
   int port_ = 0;
   httplib::Server http_;
   std::thread thread_;
@@ -204,7 +211,7 @@ class SocialServerTest : public ::testing::Test {
         std::string("social-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     ASSERT_TRUE(server_->Start(&error)) << error;
     int port = std::stoi(server_->Base().substr(server_->Base().rfind(':') + 1));
-    relay_ = std::make_unique<Relay>(port);
+    relay_ = std::make_unique<Relay>(port, &frames_);
     assets_ = std::make_unique<PointedAssets>(relay_->Base());
     Ovrix::Twitter::ApiExtenstions::SetBase(relay_->Base());
     run_ = std::make_unique<engine::testing::Runner>(RunOptions());
@@ -224,12 +231,16 @@ class SocialServerTest : public ::testing::Test {
   }
   virtual engine::testing::RunnerOptions RunOptions() { return {}; }
 
-  // Steps frames (the replies come on other threads, so wait a little between them).
+  // One frame, then a little wait: the replies come on other threads.
+  void StepOne() {
+    run_->Step();
+    frames_ = run_->framesStepped();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   bool StepUntil(const std::function<bool()>& done, int maxFrames = 2000) {
     for (int i = 0; i < maxFrames; ++i) {
       if (done()) return true;
-      run_->Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      StepOne();
     }
     return done();
   }
@@ -256,6 +267,7 @@ class SocialServerTest : public ::testing::Test {
   std::unique_ptr<PointedAssets> assets_;
   std::unique_ptr<engine::testing::Runner> run_;
   std::vector<Opened> opened_;
+  std::atomic<std::int64_t> frames_{0};
 };
 
 }  // namespace social_test

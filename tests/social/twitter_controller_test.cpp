@@ -80,10 +80,7 @@ TEST_F(SignInTest, SignsInOnceThroughTheBrowserAndKeepsTheCredentialsOutOfThePre
   // The credentials are asked for once, one second of game time after the page opened.
   const std::int64_t openedAt = opened_[0].frame;
   const int secondFrames = static_cast<int>(1.0f / run_->frameStep() + 0.5f);
-  while (run_->framesStepped() < openedAt + secondFrames - 2) {
-    run_->Step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  while (run_->framesStepped() < openedAt + secondFrames - 2) StepOne();
   EXPECT_EQ(relay_->RequestsTo(kAccess).size(), 0u) << "too early";
   ASSERT_TRUE(StepUntil([&] { return calls.success + calls.failure > 0; }));
   EXPECT_EQ(calls.success, 1);
@@ -92,6 +89,9 @@ TEST_F(SignInTest, SignsInOnceThroughTheBrowserAndKeepsTheCredentialsOutOfThePre
   EXPECT_EQ(relay_->RequestsTo(kAuthorize).size(), 1u);
   auto access = relay_->RequestsTo(kAccess);
   ASSERT_EQ(access.size(), 1u);
+  // Sent in the frame the second ran out; it reaches the server a frame or two later.
+  EXPECT_GE(access[0].frame, openedAt + secondFrames - 1);
+  EXPECT_LE(access[0].frame, openedAt + secondFrames + 15);
   const std::string requestToken = opened_[0].url.substr(opened_[0].url.find('=') + 1);
   EXPECT_EQ(access[0].fields, (social_test::Fields{{"request_token", requestToken}}));
 
