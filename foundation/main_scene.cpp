@@ -10,6 +10,7 @@
 #include "foundation/localization.h"
 #include "foundation/main_manager.h"
 #include "foundation/scene_building.h"
+#include "foundation/sound_manager.h"
 #include "foundation/uni_fps_counter.h"
 
 namespace MainScene {
@@ -45,6 +46,9 @@ Text* LocalizedLabel(GameObject& go, const std::string& key, int size, Color col
 }  // namespace
 
 void Build() {
+  // The clips synthesise on worker threads while the gauge climbs; the title's music is
+  // the first to need them.
+  SoundManager::PrepareSoundPool();
   Transform& rt = CanvasScene(Color::FromRGB(0xFFE2BD), "ui/loading_background");
 
   GameObject* logo = UiObject("Logo", rt, {0, 420}, {680, 160});
