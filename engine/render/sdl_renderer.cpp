@@ -216,7 +216,11 @@ void SdlRenderer::Present() {
   auto now = std::chrono::steady_clock::now();
   next_frame_ += frame_interval_;
   if (next_frame_ < now - frame_interval_) next_frame_ = now;  // fell far behind: no burst
-  if (next_frame_ > now) std::this_thread::sleep_for(next_frame_ - now);
+  last_wait_ = {};
+  if (next_frame_ > now) {
+    std::this_thread::sleep_for(next_frame_ - now);
+    last_wait_ = std::chrono::steady_clock::now() - now;
+  }
 }
 
 SurfacePtr SdlRenderer::ReadPixels() {
