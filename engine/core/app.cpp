@@ -229,6 +229,7 @@ void App::DestroyComponentNow(Component& c) {
   if (it != comps.end()) {
     std::unique_ptr<Component> doomed = std::move(*it);
     comps.erase(it);
+    ++go.components_version_;
     doomed.reset();
   }
 }

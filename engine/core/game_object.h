@@ -67,6 +67,8 @@ class GameObject final : public Object {
   template <class T> T* GetComponentInParent() const;
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Changes whenever a component is added or removed, so lookups can be kept until then.
+  std::uint64_t componentsVersion() const { return components_version_; }
   // The scene this object belongs to (its root's): the index in the build list, or -1 for
   // objects kept across scene changes.
   int scene() const;
@@ -96,6 +98,7 @@ class GameObject final : public Object {
   int scene_ = 0;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+  std::uint64_t components_version_ = 0;
   std::vector<const Component*> detached_;  // components whose Destroy is pending
 };
 
