@@ -130,6 +130,7 @@ void App::RefreshBehaviour(Behaviour& b) {
   bool should = b.awoken_ && !b.destroying_ && b.enabled_ && b.gameObject().activeInHierarchy();
   if (should && !b.enable_called_) {
     b.enable_called_ = true;
+    if (!b.started_) starts_possible_ = true;
     Guard(b, "OnEnable", [&] { b.OnEnable(); });
   } else if (!should && b.enable_called_) {
     b.enable_called_ = false;
@@ -228,6 +229,7 @@ void App::DestroyComponentNow(Component& c) {
   if (it != comps.end()) {
     std::unique_ptr<Component> doomed = std::move(*it);
     comps.erase(it);
+    ++go.components_version_;
     doomed.reset();
   }
 }
@@ -289,6 +291,7 @@ void App::Finalize(GameObject& root) {
       auto& siblings = p->children_;
       siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
       t.parent_ = nullptr;
+      t.MarkWorldStale();
     }
   }
   // Delete children first so no transform outlives its parent's pointer to it.
@@ -466,6 +469,9 @@ void App::ResumeRoutines(bool end_of_frame) {
 // ---- the frame ----------------------------------------------------------------------------
 
 void App::RunStarts() {
+  // Only a behaviour whose OnEnable ran can need its Start; none did since the last pass.
+  if (!starts_possible_) return;
+  starts_possible_ = false;
   size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
@@ -477,10 +483,15 @@ void App::RunStarts() {
 
 void App::RunUpdates(int which) {
   static const char* kNames[] = {"Update", "LateUpdate", "FixedUpdate"};
+  static constexpr unsigned kDefaults[] = {Behaviour::kDefaultUpdate, Behaviour::kDefaultLateUpdate,
+                                           Behaviour::kDefaultFixedUpdate};
+  const unsigned skip = kDefaults[which];
   size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
-    if (b == nullptr || !b->started_ || !b->enable_called_ || b->destroying_) continue;
+    if (b == nullptr || !b->started_ || !b->enable_called_ || b->destroying_ || (b->default_hooks_ & skip) != 0) {
+      continue;
+    }
     Guard(*b, kNames[which], [&] {
       if (which == 0) b->Update();
       else if (which == 1) b->LateUpdate();

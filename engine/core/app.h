@@ -156,6 +156,7 @@ class App final {
   std::vector<std::unique_ptr<System>> systems_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Behaviour*> behaviours_;  // creation order; nulls are compacted at frame end
+  bool starts_possible_ = false;        // an unstarted behaviour was enabled since the last Start pass
   std::vector<std::size_t> orders_;     // creation order of each entry of behaviours_
   std::vector<Behaviour*> pending_awake_;
   int awake_batch_depth_ = 0;
