@@ -7,6 +7,7 @@
 // and quits (the screenshot smoke test). PURRVALE_SCREENSHOT_AT="N:PATH" does the same.
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -33,6 +34,9 @@
 #include "foundation/scene_change.h"
 
 namespace {
+
+// Enough for many runs' worth of start-ups and scene changes; the file never grows past it.
+constexpr std::uintmax_t kLogFileCap = 1024 * 1024;
 
 struct Options {
   int frames = 0;  // 0: run until the window closes
@@ -91,6 +95,10 @@ int main(int argc, char** argv) {
   std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) return 2;
 
+  // A player's console shows warnings and errors; everything goes to the data folder's log.
+  engine::SetConsoleLogLevel(engine::LogLevel::Warning);
+  engine::OpenLogFile(engine::Platform::DataFolder() / "purrvale.log", kLogFileCap);
+
   engine::App app;
   // The window first: it starts SDL video, which the input source needs.
   std::unique_ptr<engine::SdlRenderer> window = engine::SdlRenderer::CreateWindow();
@@ -141,5 +149,6 @@ int main(int argc, char** argv) {
   }
   app.Shutdown();
   engine::Prefs::Install(nullptr);
+  engine::CloseLogFile();
   return exit_code;
 }
