@@ -9,6 +9,7 @@
 #include "foundation/main_manager.h"
 #include "foundation/scene_loader.h"
 #include "foundation/sound_manager.h"
+#include "foundation/ticket_stock.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ namespace {
   ExitDialog::ServerButtonTitleString.clear();
   ExitDialog::ServerButtonTitleStringEN.clear();
   ExitDialog::ServerButtonUrlString.clear();
+  CyclePaymentFlags::useTicket = false;
+  CyclePaymentFlags::notTicketLife = false;
 });
 
 }  // namespace

@@ -21,8 +21,6 @@ namespace {
   GameController::DebugTutorialFlg = false;
   GameController::CycleStageNum = -1;
   GameController::NextStageRequested = false;
-  GameController::CycleStageDialogUseTicket = false;
-  GameController::CycleStageDialogNotTicketLife = false;
 });
 
 }  // namespace
