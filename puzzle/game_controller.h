@@ -339,17 +339,18 @@ class GameController final : public engine::Behaviour {
   engine::Vector3 SlotLocalPosition(int x, int y) const;
   // The column of a row appended below the board whose slot is nearest to `at` across.
   int NearestColumnOfNewRow(engine::Vector3 at) const;
-  // Turn resolution entry points (game_controller_turn_stub.cpp until turn resolution lands).
+  // Turn resolution entry points (game_controller_turn.cpp, game_controller_match.cpp,
+  // game_controller_turn_hooks.cpp).
   void BubbleHitCall();
   void DeleteBubbleCheck(int x, int y, bool almighty);
   void GimmickCheckHitAfter(int x, int y);
   // ---- end of aiming, aim guide, flight and landing ----
 
   // ---- turn resolution, matching, falling, stage end, score and report ----
-  // (game_controller_turn.cpp, game_controller_match.cpp, game_controller_fall.cpp,
-  // game_controller_end.cpp, game_controller_score.cpp, game_controller_report.cpp; the
-  // calls into the gimmick, effect, item and cat pieces go through
-  // game_controller_turn_hooks.cpp until those pieces land)
+  // (game_controller_turn.cpp, game_controller_match.cpp, game_controller_end.cpp,
+  // game_controller_score.cpp, game_controller_report.cpp; the calls into the gimmick,
+  // effect, item and cat pieces go through game_controller_turn_hooks.cpp until those
+  // pieces land)
   int xKeep = 0, yKeep = 0;
   int sameEraseCount = 0, sameDropCount = 0, nonGimmickCt = 0, comboCount = 0;
   bool hitBreakDropFlg = false;
