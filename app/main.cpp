@@ -9,6 +9,7 @@
 // limiter's sleep, scene) for the start-up measurements in scripts/measure-startup.
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -36,6 +37,9 @@
 #include "foundation/scene_change.h"
 
 namespace {
+
+// Enough for many runs' worth of start-ups and scene changes; the file never grows past it.
+constexpr std::uintmax_t kLogFileCap = 1024 * 1024;
 
 struct Options {
   int frames = 0;  // 0: run until the window closes
@@ -106,6 +110,10 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A player's console shows warnings and errors; everything goes to the data folder's log.
+  engine::SetConsoleLogLevel(engine::LogLevel::Warning);
+  engine::OpenLogFile(engine::Platform::DataFolder() / "purrvale.log", kLogFileCap);
+
   engine::App app;
   // The window first: it starts SDL video, which the input source needs.
   std::unique_ptr<engine::SdlRenderer> window = engine::SdlRenderer::CreateWindow();
@@ -165,5 +173,6 @@ int main(int argc, char** argv) {
   }
   app.Shutdown();
   engine::Prefs::Install(nullptr);
+  engine::CloseLogFile();
   return exit_code;
 }

@@ -74,7 +74,8 @@ class Behaviour : public Component {
   void enabled(bool value);
   bool isActiveAndEnabled() const;
 
-  Coroutine StartCoroutine(Routine routine);
+  // `name`, when given, is shown in the routine's logged faults.
+  Coroutine StartCoroutine(Routine routine, std::string name = {});
   void StopCoroutine(Coroutine c);
   void StopAllCoroutines();
 
