@@ -362,6 +362,16 @@ void BuildGameScene() {
     gc->debugObj->SetActive(false);
   }
 
+  // The input guard keeps presses off the board and its buttons, never off a dialog: the
+  // clear sequence shows it and leaves it up under the clear result.
+  {
+    engine::Image* guard = UiImage("GuardObject", canvas, "", {720, 1280}, {0, 0});
+    guard->color(Color(0, 0, 0, 0));
+    guard->raycastTarget(true);
+    guard->gameObject().SetActive(false);
+    gc->guardObject = &guard->gameObject();
+  }
+
   // Dialogs, in drawing order (later on top).
   {
     GameObject* start = Dialog("StartDialog", canvas, "目标", {560, 420});
@@ -450,13 +460,6 @@ void BuildGameScene() {
       t->gameObject().SetActive(false);
       gc->logoEffectList.emplace_back(&t->gameObject());
     }
-  }
-  {
-    engine::Image* guard = UiImage("GuardObject", canvas, "", {720, 1280}, {0, 0});
-    guard->color(Color(0, 0, 0, 0));
-    guard->raycastTarget(true);
-    guard->gameObject().SetActive(false);
-    gc->guardObject = &guard->gameObject();
   }
   gc->particleDialogList = {gc->startDialog, gc->pauseDialog, gc->continueDialog, gc->clearDialog, gc->gameOverDialog};
   BuildAimGuide(*gc);  // aiming, aim guide, flight and landing

@@ -366,6 +366,46 @@ TEST_F(TurnScene, RetryWithoutALifeShowsTheShortageAndSpendsNothing) {
   EXPECT_EQ(SaveData::Life(), 0);
 }
 
+// The results' buttons take a real press: nothing the end of a play leaves up (the clear
+// sequence's input guard above all) may lie over them.
+struct ResultPressCase {
+  const char* name;
+  bool clear;             // the clear result, else the failure result
+  engine::Vector2 where;  // the button's centre on the canvas (origin at its centre)
+  bool next;              // the press asks for the next stage
+};
+
+class ResultPress : public TurnScene, public ::testing::WithParamInterface<ResultPressCase> {};
+
+TEST_P(ResultPress, AButtonOfTheShownResultLeavesThePlay) {
+  const ResultPressCase& c = GetParam();
+  Open(1, "c1.0.0;0.0");
+  SaveData::Life(3);
+  gc->moves = c.clear ? 0 : 1;
+  if (c.clear) {
+    ClearNow();
+    ASSERT_TRUE(run->StepUntil(600, [&] { return Shown(gc->clearDialog); }));
+  } else {
+    gc->moves = 0;
+    gc->BubbleHitCall();
+    ASSERT_TRUE(run->StepUntil(120, [&] { return Shown(gc->continueDialog); }));
+    gc->continueDialog->SetActive(false);
+    gc->GameOverDialogSet();
+    ASSERT_TRUE(run->StepUntil(200, [&] { return Shown(gc->gameOverDialog); }));
+  }
+  run->Step(2);
+  input().Click({360 + c.where.x, 640 + c.where.y});
+  run->Step(3);
+  EXPECT_TRUE(GameController::SceneChangeFlg);
+  EXPECT_EQ(GameController::NextStageRequested, c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ResultPress,
+                         ::testing::Values(ResultPressCase{"ClearNext", true, {-130, -220}, true},
+                                           ResultPressCase{"ClearStageList", true, {140, -220}, false},
+                                           ResultPressCase{"FailureStageList", false, {140, -190}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- a whole stage ----
 
 class WholeStage : public TurnScene {
