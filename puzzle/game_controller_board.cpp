@@ -375,6 +375,13 @@ void GameController::MapGenerate() {
     }
   }
 
+  // The rotating board has no ceiling: a shot there lands only by striking a cell, so a
+  // ceiling slot left solid would stop it short of any landing and freeze the move.
+  for (int i = 0; i < holder->childCount(); ++i) {
+    engine::GameObject& child = holder->GetChild(i)->gameObject();
+    if (child.CompareTag("TopBubble") && child.activeSelf() == rotating) child.SetActive(!rotating);
+  }
+
   for (auto& row : bubbleList) {
     for (auto& ref : row) {
       Bubble* b = ref.get();

@@ -539,4 +539,55 @@ TEST_F(AimScene, ScreenshotOfAnAimBouncingOffTheWall) {
   EXPECT_TRUE(render->SaveScreenshot(path));
 }
 
+// ---- the rotating board's flight ----
+
+// First shots on the shipped rotating stages, by the aim's angle off straight up (negative
+// to the left). A shot keeps its launch speed until it lands and the move ends: the board
+// has no ceiling to come to rest against.
+struct RotatingFlightCase {
+  const char* name;
+  int stage;
+  float degrees;
+};
+
+class RotatingFlight : public AimScene, public ::testing::WithParamInterface<RotatingFlightCase> {};
+
+TEST_P(RotatingFlight, ShotKeepsItsSpeedAndTheMoveEnds) {
+  const RotatingFlightCase& c = GetParam();
+  game_fixture::OpenGameScene(run, c.stage);
+  WaitUntilAimable();
+  ASSERT_EQ(GameController::StageType, 1);
+  const float a = c.degrees * engine::kDeg2Rad;
+  const Vector3 target = Shooter() + Vector3{std::sin(a), std::cos(a), 0} * 3;
+  Aim(target);
+  Release(target);
+  ASSERT_TRUE(gc->shootFlg);
+  ShootBubble* shot = gc->shootBubbleTemp.get();
+  ASSERT_NE(shot, nullptr);
+  run->Step(2);
+  const float launch = shot->rigidBody->velocity().magnitude();
+  ASSERT_GT(launch, 10);
+  float slowest = launch;
+  const bool landed = run->StepUntil(600, [&] {
+    if (!gc->shootFlg) return true;
+    if (const ShootBubble* s = gc->shootBubbleTemp.get(); s != nullptr && !s->hitFlg) {
+      slowest = std::min(slowest, s->rigidBody->velocity().magnitude());
+    }
+    return false;
+  });
+  EXPECT_TRUE(landed) << "the move never ended";
+  EXPECT_NEAR(slowest, launch, 0.05f * launch);
+  EXPECT_EQ(gc->moves, StageData::DeathMoves - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Aims, RotatingFlight,
+                         ::testing::Values(RotatingFlightCase{"Stage4Left24", 4, -24},
+                                           RotatingFlightCase{"Stage4Right24", 4, 24},
+                                           RotatingFlightCase{"Stage4Straight", 4, 0},
+                                           RotatingFlightCase{"Stage5Left24", 5, -24},
+                                           RotatingFlightCase{"Stage9Left24", 9, -24},
+                                           RotatingFlightCase{"Stage14Left24", 14, -24},
+                                           RotatingFlightCase{"Stage131Left24", 131, -24}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
