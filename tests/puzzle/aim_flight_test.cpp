@@ -587,7 +587,9 @@ INSTANTIATE_TEST_SUITE_P(Aims, RotatingFlight,
                                            RotatingFlightCase{"Stage5Left24", 5, -24},
                                            RotatingFlightCase{"Stage9Left24", 9, -24},
                                            RotatingFlightCase{"Stage14Left24", 14, -24},
-                                           RotatingFlightCase{"Stage131Left24", 131, -24}),
+                                           RotatingFlightCase{"Stage131Left24", 131, -24},
+                                           // slowed to a crawl along the ceiling before it struck a cell
+                                           RotatingFlightCase{"Stage216Left31", 216, -31}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
