@@ -256,6 +256,27 @@ INSTANTIATE_TEST_SUITE_P(Slots, AimCeiling,
                                            TopCase{"OccupiedNearRowBelow", 2, {-1.4f, 3.5f, 0}, {2, 1}}),
                          [](const ::testing::TestParamInfo<TopCase>& i) { return std::string(i.param.name); });
 
+TEST_F(AimScene, ShotGrazingTheCeilingSlotBesideItsPredictionLandsWhereTheGuideShows) {
+  Open(kNormalStage, kGapUnderCeiling);
+  Aim({0, 2, 0});
+  ASSERT_TRUE(gc->yosokuBubble);
+  ASSERT_EQ(gc->yosokuPos.x, 5);
+  ASSERT_EQ(gc->yosokuPos.y, 0);
+  const Vector3 marker = gc->yosokuObj->transform().position();
+  Release({0, 2, 0});
+  ASSERT_TRUE(gc->shootFlg);
+  // Put the flying shot against ceiling slot 4, still out of reach of the predicted cell.
+  ShootBubble* shot = gc->shootBubbleTemp.get();
+  const Vector3 at = SlotWorld({4, 0}) + Vector3{0.1f, 0.2f, 0};
+  ASSERT_GT(Vector3::Distance(at, SlotWorld({5, 0})), 0.4f);
+  shot->transform().position(at);
+  shot->oldVec = at;
+  ASSERT_TRUE(Landed());
+  EXPECT_FALSE(gc->CellAt(5, 0)->noneFlg) << "the cell under the guide's marker";
+  EXPECT_TRUE(gc->CellAt(4, 0)->noneFlg);
+  EXPECT_NEAR(Vector3::Distance(gc->CellAt(5, 0)->transform().position(), marker), 0, 1e-3f);
+}
+
 TEST_F(AimScene, BoardWithoutEmptySlotGrowsARowInsteadOfOverwritingACell) {
   Open(kNormalStage, Row(11, {}, "1") + ";" + Row(10, {}, "2") + ";" + Row(11, {}, "1"));
   const int before = Occupied();
