@@ -108,7 +108,8 @@ engine::GameObject* Decorate(const engine::GameObject* temp, Bubble& cell) {
 }  // namespace
 
 Bubble::BubbleType GameController::BubbleTypeSet(Bubble& b, std::string_view t, int x, int y) {
-  const int randomMax = CycleMode ? BoardGrid::CycleRandomColourMax(0) : 6;
+  // The cycle rows added later in a game are drawn from more colours as the score climbs.
+  const int randomMax = CycleMode ? BoardGrid::CycleRandomColourMax(score) : 6;
   const CellSpec spec = BoardGrid::DecodeToken(t, randomMax, DrawColour);
   b.Initilize(SpriteAt(bubbleSpriteList, static_cast<int>(spec.kind)), spec.kind, x, y);
   if (spec.kind == BT::Rotate) rotateParentBubble = &b;

@@ -295,6 +295,36 @@ TEST_F(GameScene, CycleModeHoldsMovesAtTenWhileTheRowTimerRuns) {
   GameController::CycleMode = false;
 }
 
+// The cycle board's random-colour token, typed into a cell by the controller, draws from
+// more colours as the score passes its bands.
+struct CycleColourCase {
+  int score;
+  int highest;  // the highest colour the token may draw
+};
+
+class CycleColours : public GameScene, public ::testing::WithParamInterface<CycleColourCase> {};
+
+TEST_P(CycleColours, RandomTokenFollowsTheScoreBands) {
+  Open(1);
+  GameController::CycleMode = true;
+  gc->score = GetParam().score;
+  Bubble* cell = gc->CellAt(0, 0);
+  ASSERT_NE(cell, nullptr);
+  int highest = 0;
+  for (int i = 0; i < 300; ++i) {
+    const int kind = static_cast<int>(gc->BubbleTypeSet(*cell, "&", 0, 0));
+    EXPECT_GE(kind, 1);
+    highest = std::max(highest, kind);
+  }
+  GameController::CycleMode = false;
+  EXPECT_EQ(highest, GetParam().highest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, CycleColours,
+                         ::testing::Values(CycleColourCase{0, 3}, CycleColourCase{6999, 3}, CycleColourCase{7000, 4},
+                                           CycleColourCase{14999, 4}, CycleColourCase{15000, 5}),
+                         [](const auto& info) { return "Score" + std::to_string(info.param.score); });
+
 // Draws the scene into an offscreen SDL surface and keeps the picture for a look.
 void Shot(GameScene& t, int stage, const std::string& file) {
   t.Open(stage, engine::SdlRenderer::CreateOffscreen({720, 1280}));
