@@ -341,4 +341,55 @@ void Shot(GameScene& t, int stage, const std::string& file) {
 TEST_F(GameScene, ScreenshotOfStage1) { Shot(*this, 1, "purrvale_game_stage1.png"); }
 TEST_F(GameScene, ScreenshotOfStage4) { Shot(*this, 4, "purrvale_game_stage4.png"); }
 
+// The pixels of a capture that differ from another's, as a box (output pixels, top-left origin).
+struct InkBox {
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  int width() const { return right < left ? 0 : right - left + 1; }
+  int height() const { return bottom < top ? 0 : bottom - top + 1; }
+};
+
+InkBox Changed(SDL_Surface* before, SDL_Surface* after) {
+  InkBox box;
+  for (int y = 0; y < after->h; ++y) {
+    const auto* a = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(before->pixels) + y * before->pitch);
+    const auto* b = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(after->pixels) + y * after->pitch);
+    for (int x = 0; x < after->w; ++x) {
+      int most = 0;
+      for (int shift : {0, 8, 16}) {
+        most = std::max(most, std::abs(static_cast<int>((a[x] >> shift) & 0xFF) - static_cast<int>((b[x] >> shift) & 0xFF)));
+      }
+      if (most < 60) continue;
+      box.left = std::min(box.left, x);
+      box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y);
+      box.bottom = std::max(box.bottom, y);
+    }
+  }
+  return box;
+}
+
+// A point popup is drawn at a readable size: three digits about as tall as a third of a
+// cell, wider than tall, and nowhere near the whole board.
+TEST_F(GameScene, PointPopupsReadAsNumbersAtTheWindowsSize) {
+  Open(1, engine::SdlRenderer::CreateOffscreen({720, 1280}));
+  PlayReady();
+  run->Step(10);
+  auto* render = run->app().GetSystem<engine::RenderSystem>();
+  for (const engine::Ref<engine::GameObject>* popup : {&gc->pointObject100, &gc->pointObject500}) {
+    engine::SurfacePtr before = render->Capture();
+    ASSERT_TRUE(before);
+    engine::GameObject* copy = gc->GenerateGameObject(popup->get(), nullptr, {0, -1.6f, 0}, {1, 1, 1});
+    ASSERT_NE(copy, nullptr);
+    run->Step();
+    engine::SurfacePtr after = render->Capture();
+    ASSERT_TRUE(after);
+    const InkBox box = Changed(before.get(), after.get());
+    EXPECT_GE(box.height(), 22) << (*popup)->name();
+    EXPECT_LE(box.height(), 70) << (*popup)->name();
+    EXPECT_GT(box.width(), box.height()) << (*popup)->name();
+    engine::Destroy(copy);
+    run->Step();
+  }
+}
+
 }  // namespace
