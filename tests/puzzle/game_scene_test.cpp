@@ -12,6 +12,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
 #include "engine/render/null_renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sdl_renderer.h"
@@ -325,8 +326,33 @@ INSTANTIATE_TEST_SUITE_P(Bands, CycleColours,
                                            CycleColourCase{14999, 4}, CycleColourCase{15000, 5}),
                          [](const auto& info) { return "Score" + std::to_string(info.param.score); });
 
-// Draws the scene into an offscreen SDL surface and keeps the picture for a look.
-void Shot(GameScene& t, int stage, const std::string& file) {
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb PixelAt(SDL_Surface* s, int x, int y) {
+  const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+  const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(row)[x];
+  return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+}
+
+// Whether a pixel of a bubble's body is of the colour its kind names (1 green to 6 light blue).
+bool LooksLikeColour(int kind, Rgb c) {
+  switch (kind) {
+    case 1: return c.g > c.r + 30 && c.g > c.b + 30;
+    case 2: return c.r > 170 && c.g > 140 && c.b < 120;
+    case 3: return c.r > 150 && c.g < 110 && c.b < 130;
+    case 4: return c.b > 110 && c.r > 90 && c.g < c.r;
+    case 5: return c.b > c.r + 40 && c.b > c.g;
+    case 6: return c.b > 150 && c.g > 140 && c.r < 160;
+    default: return true;
+  }
+}
+
+// Draws the scene into an offscreen SDL surface, keeps the picture for a look and checks what
+// it shows: every plain bubble inside the board is drawn where it lies, in its colour (a
+// pixel of its body beside the white mark in its middle), and the loaded shot likewise.
+void Shot(GameScene& t, int stage, const std::string& file, int atLeast) {
   t.Open(stage, engine::SdlRenderer::CreateOffscreen({720, 1280}));
   ASSERT_TRUE(t.run->StepUntil(1200, [&] { return t.gc->tutorialFirstFlg; }));
   t.run->Step(10);
@@ -335,11 +361,52 @@ void Shot(GameScene& t, int stage, const std::string& file) {
   EXPECT_TRUE(render->SaveScreenshot(dir + "/" + file));
   engine::SurfacePtr s = render->Capture();
   ASSERT_TRUE(s);
-  EXPECT_EQ(s->w, 720);
+  ASSERT_EQ(s->w, 720);
+  ASSERT_EQ(s->h, 1280);
+  const auto body = [&](engine::Vector3 world) {
+    const engine::Vector3 p = t.gc->cam->WorldToScreenPoint(world + engine::Vector3{-0.17f, 0, 0});
+    return PixelAt(s.get(), static_cast<int>(p.x), 1279 - static_cast<int>(p.y));
+  };
+  int checked = 0;
+  for (const auto& row : t.gc->bubbleList) {
+    for (const auto& ref : row) {
+      const Bubble* b = ref.get();
+      const int kind = b != nullptr ? static_cast<int>(b->bubbleType) : 0;
+      if (b == nullptr || b->noneFlg || kind < 1 || kind > 6 || !b->gameObject().activeInHierarchy()) continue;
+      const engine::Vector3 at = b->transform().position();
+      // Under the header bar or outside the panel a cell is covered or not drawn.
+      if (at.y > 4.2f || at.y < -3.0f) continue;
+      const Rgb c = body(at);
+      EXPECT_TRUE(LooksLikeColour(kind, c)) << "cell (" << b->PositionX << ", " << b->PositionY << ") of colour " << kind
+                                            << " shows " << c.r << "," << c.g << "," << c.b;
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, atLeast);
+  const ShootBubble* loaded = t.gc->shootBubbleTemp.get();
+  ASSERT_NE(loaded, nullptr);
+  const Rgb c = body(loaded->transform().position());
+  EXPECT_TRUE(LooksLikeColour(loaded->intShootType, c)) << "loaded shot of colour " << loaded->intShootType;
 }
 
-TEST_F(GameScene, ScreenshotOfStage1) { Shot(*this, 1, "purrvale_game_stage1.png"); }
-TEST_F(GameScene, ScreenshotOfStage4) { Shot(*this, 4, "purrvale_game_stage4.png"); }
+TEST_F(GameScene, ScreenshotOfStage1) { Shot(*this, 1, "purrvale_game_stage1.png", 45); }
+
+TEST_F(GameScene, ScreenshotOfStage4) {
+  Shot(*this, 4, "purrvale_game_stage4.png", 30);
+  // The hub in the middle of the turning board wears the cat face, no colour of its own.
+  const Bubble* hub = gc->rotateParentBubble.get();
+  ASSERT_NE(hub, nullptr);
+  auto* render = run->app().GetSystem<engine::RenderSystem>();
+  engine::SurfacePtr s = render->Capture();
+  const engine::Vector3 p = gc->cam->WorldToScreenPoint(hub->transform().position());
+  int golden = 0;
+  for (int dy = -10; dy < 10; ++dy) {
+    for (int dx = -10; dx < 10; ++dx) {
+      golden += LooksLikeColour(2, PixelAt(s.get(), static_cast<int>(p.x) + dx, 1279 - static_cast<int>(p.y) + dy)) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(golden, 120) << "of the 400 pixels around the hub's centre (the face draws dark lines too)";
+}
 
 // The pixels of a capture that differ from another's, as a box (output pixels, top-left origin).
 struct InkBox {
