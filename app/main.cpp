@@ -31,6 +31,7 @@
 #include "engine/store/key_value_store.h"
 #include "engine/ui/event_system.h"
 #include "foundation/debug_mode.h"
+#include "foundation/demo_board.h"
 #include "foundation/main_scene.h"
 #include "foundation/scene_change.h"
 #include "puzzle/game_controller.h"
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
 
   // The foundation's debug-only objects follow the play scene's debug switch.
   SetDebugModeSource([] { return GameController::DebugMode; });
+  SetDemoBoardBuilder(BuildMainDemoBoard);
   SceneChange::RegisterEffectPrefabs();
   engine::SceneManager::SetBuildList({
       {"Main", MainScene::Build},

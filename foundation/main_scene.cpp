@@ -6,6 +6,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "foundation/demo_board.h"
 #include "foundation/font_manager.h"
 #include "foundation/localization.h"
 #include "foundation/main_manager.h"
@@ -45,6 +46,8 @@ Text* LocalizedLabel(GameObject& go, const std::string& key, int size, Color col
 }  // namespace
 
 void Build() {
+  // First, so that its objects lie under the loading screen's and it finds its own canvas.
+  BuildDemoBoard();
   Transform& rt = CanvasScene(Color::FromRGB(0xFFE2BD), "ui/loading_background");
 
   GameObject* logo = UiObject("Logo", rt, {0, 420}, {680, 160});

@@ -465,3 +465,21 @@ void BuildGameScene() {
   BuildAimGuide(*gc);  // aiming, aim guide, flight and landing
   BuildGameSceneTurnParts(*gc);  // score, star gauge, stage end and results
 }
+
+void BuildMainDemoBoard() {
+  BuildGameScene();
+  GameController* gc = g_controller.get();
+  if (gc == nullptr) return;
+  // Renamed as well: the start-up scene's own camera and canvas go by the usual names.
+  if (engine::Camera* cam = gc->cam.get()) {
+    cam->gameObject().name("DemoBoardCamera");
+    cam->gameObject().tag("Untagged");
+    cam->gameObject().SetActive(false);
+  }
+  if (GameObject* guard = gc->guardObject.get()) {
+    if (Transform* canvas = guard->transform().parent()) {
+      canvas->gameObject().name("DemoBoardCanvas");
+      canvas->gameObject().SetActive(false);
+    }
+  }
+}

@@ -24,6 +24,7 @@
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
 #include "puzzle/shoot_bubble.h"
+#include "stagedata/stage_data.h"
 #include "tests/puzzle/game_fixture.h"
 
 using BT = Bubble::BubbleType;
@@ -250,6 +251,34 @@ TEST_F(GameScene, StartRaisesTheMarkerAndQuitRaisesItAgain) {
   EXPECT_EQ(SaveData::OutProgress(), 9);
   run->app().Shutdown();
   EXPECT_EQ(SaveData::OutProgress(), 10);
+}
+
+// The start-up scene holds the play board as a demo: it raises no marker when it starts,
+// lands one shot at once, shows nothing of its own, and quitting from there raises the marker.
+TEST_F(GameScene, DemoBoardInTheStartUpSceneLandsOneShotAndRaisesTheMarkerOnQuit) {
+  const std::string kept = StageData::MapResource[1];
+  StageData::MapResource[1] = "1.1.1.1.1.1.1.1.1.1.1;0.0.0.0.0.0.0.0.0.0";
+  run = std::make_unique<engine::testing::Runner>();
+  run->SetScenes({{"Main", BuildMainDemoBoard}, {"Title", [] {}}});
+  GameController::StageNumber = 1;
+  GameController::CycleMode = false;
+  SaveData::OutProgress(4);
+  run->LoadScene("Main");
+  run->Step(2);
+  StageData::MapResource[1] = kept;
+  gc = GameSceneController();
+  ASSERT_NE(gc, nullptr);
+  EXPECT_EQ(SaveData::OutProgress(), 4) << "no marker at start-up in the start-up scene";
+  int landed = 0;
+  for (const auto& ref : gc->bubbleList[1]) landed += ref->noneFlg ? 0 : 1;
+  EXPECT_EQ(landed, 1) << "the shot landed under the full top row";
+  EXPECT_EQ(Count([](const Bubble& b) { return !b.noneFlg; }), 12);
+  EXPECT_NE(gc->shootBubbleTemp.get(), nullptr) << "the shot stays loaded";
+  EXPECT_FALSE(gc->cam->gameObject().activeInHierarchy());
+  EXPECT_FALSE(gc->guardObject->transform().parent()->gameObject().activeInHierarchy());
+  run->Step(30);
+  run->app().Shutdown();
+  EXPECT_EQ(SaveData::OutProgress(), 6);
 }
 
 TEST_F(GameScene, FrameRunsItsStepsInOrderAndStopsAfterTheBackKeyWhenEnded) {
