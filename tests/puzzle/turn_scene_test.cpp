@@ -198,6 +198,24 @@ TEST_F(TurnScene, ClearDropsTheRestLaunchesFinishBubblesAndOpensTheResultOneSeco
   EXPECT_EQ(gc->clearScoreText->text(), GameController::ScoreText(gc->score));
 }
 
+TEST_F(TurnScene, ClearResultSavesToTheFileItselfBeforeAnyLaterFrame) {
+  engine::testing::RunnerOptions options;
+  options.store_on_disk = true;
+  Open(1, "", options);
+  SaveData::Life(3);
+  gc->score = StageData::Star3;
+  gc->Clear();
+  // No frame runs between the result and the reopening: no other save can have written it.
+  const std::filesystem::path file = run->store().path();
+  run->store().Abandon();
+  ASSERT_TRUE(run->store().Open(file));
+  EXPECT_EQ(SaveData::StarLoad(1), 3);
+  EXPECT_EQ(SaveData::NormalBestScoreLoad(1), gc->score);
+  EXPECT_EQ(SaveData::NowStageLoad(0), 1);
+  EXPECT_EQ(SaveData::BestStageNum(), 1);
+  EXPECT_EQ(SaveData::Life(), 4);
+}
+
 TEST_F(TurnScene, ClearOfAnEmptyBoardWithNoMovesLeftOpensTheResultWithoutDelay) {
   Open(1, "c1.0.0;0.0");
   gc->CellAt(0, 0)->noneFlg = true;
