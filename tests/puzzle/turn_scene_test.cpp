@@ -16,6 +16,9 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "foundation/save_data.h"
+#include "engine/platform/host_bridge.h"
+#include "engine/platform/platform.h"
+#include "foundation/android_agent.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
 #include "puzzle/shoot_bubble.h"
@@ -198,17 +201,45 @@ TEST_F(TurnScene, ClearDropsTheRestLaunchesFinishBubblesAndOpensTheResultOneSeco
   EXPECT_EQ(gc->clearScoreText->text(), GameController::ScoreText(gc->score));
 }
 
-TEST_F(TurnScene, ClearResultSavesToTheFileItselfBeforeAnyLaterFrame) {
+// A host that lets the test act at the moment the clear result asks for its advertisement.
+class InterstitialHook final : public engine::HostBridge {
+ public:
+  bool onDevice() const override { return true; }
+  void init() override {}
+  void showRewardedVideo() override {}
+  void showInterstitial() override {
+    if (onInterstitial) onInterstitial();
+  }
+  void showBanner() override {}
+  void hideBanner() override {}
+  void showUser() override {}
+  void showPrivacy() override {}
+  std::string getParamExFun(std::string_view) override { return ""; }
+  std::function<void()> onInterstitial;
+};
+
+TEST_F(TurnScene, ClearResultSavesToTheFileItselfBeforeItsJingle) {
   engine::testing::RunnerOptions options;
   options.store_on_disk = true;
   Open(1, "", options);
+  auto host = std::make_shared<InterstitialHook>();
+  engine::Platform::SetBridge(host);
+  engine::GameObject::Create("AndroidAgent")->AddComponent<AndroidAgent>();
+  run->Step();
   SaveData::Life(3);
   gc->score = StageData::Star3;
+  // The result's jingle saves the lowered music volume (and with it everything pending), so
+  // the unsaved changes are dropped before it: between the play's report and the jingle,
+  // with no frame in between.
+  bool reopened = false;
+  host->onInterstitial = [&] {
+    const std::filesystem::path file = run->store().path();
+    run->store().Abandon();
+    reopened = run->store().Open(file);
+  };
   gc->Clear();
-  // No frame runs between the result and the reopening: no other save can have written it.
-  const std::filesystem::path file = run->store().path();
-  run->store().Abandon();
-  ASSERT_TRUE(run->store().Open(file));
+  engine::Platform::SetBridge(nullptr);
+  ASSERT_TRUE(reopened);
   EXPECT_EQ(SaveData::StarLoad(1), 3);
   EXPECT_EQ(SaveData::NormalBestScoreLoad(1), gc->score);
   EXPECT_EQ(SaveData::NowStageLoad(0), 1);
