@@ -198,6 +198,37 @@ TEST_F(AimScene, StrikeOnTheLastRowLeavesTheRestOfTheNewRowEmpty) {
   }
 }
 
+// Without a prediction a strike on the last row opens a row below it and takes the column
+// on the side of the struck cell the shot came from, kept inside the new row.
+struct LastRowSideCase {
+  const char* name;
+  int struck;
+  float side;  // the shot's x against the struck cell's centre
+  int column;
+};
+
+class AimLastRowSide : public AimScene, public ::testing::WithParamInterface<LastRowSideCase> {};
+
+TEST_P(AimLastRowSide, StrikeWithoutPredictionOpensARowOnTheShotsSide) {
+  const LastRowSideCase& c = GetParam();
+  Open(kNormalStage, kSingleRow);
+  gc->yosokuBubble = nullptr;
+  const Vector3 centre = gc->CellAt(c.struck, 0)->transform().position();
+  gc->shootBubbleTemp->transform().position(centre + Vector3{c.side, -0.35f, 0});
+  gc->HitBubble(c.struck, 0, false);
+  ASSERT_EQ(gc->bubbleList.size(), 2u);
+  for (int x = 0; x < 10; ++x) {
+    EXPECT_EQ(gc->CellAt(x, 1)->noneFlg, x != c.column) << "column " << x;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, AimLastRowSide,
+                         ::testing::Values(LastRowSideCase{"RightOfTheMiddle", 5, 0.1f, 5},
+                                           LastRowSideCase{"LeftOfTheMiddle", 5, -0.1f, 4},
+                                           LastRowSideCase{"RightOfTheLastColumn", 10, 0.1f, 9},
+                                           LastRowSideCase{"LeftOfTheFirstColumn", 0, -0.1f, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AimScene, LandingWithoutPredictionTakesTheEmptySlotNearestTheShot) {
   Open(kNormalStage, kFullRowOverEmptyRow);
   Aim({0.3f, 2, 0});

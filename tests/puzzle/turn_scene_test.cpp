@@ -124,6 +124,75 @@ TEST_F(TurnScene, LandingMakesAGroupThatBurstsAndWhatHungOnItFallsForOneHundredE
   EXPECT_FALSE(gc->CellAt(3, 0)->gameObject().activeSelf());
 }
 
+// The scene's own turn on boards of a few cells: a shot of `kind` lands in `at` (a row-0
+// landing, as against the ceiling) and the turn resolves as in play.
+struct SceneTurnCase {
+  const char* name;
+  std::string map;
+  Vector2Int at;
+  BT kind;
+  int score;
+  int occupiedAfter;
+};
+
+class SceneTurn : public TurnScene, public ::testing::WithParamInterface<SceneTurnCase> {};
+
+TEST_P(SceneTurn, ResolvesTheLandingAsTheRulesSay) {
+  const SceneTurnCase& c = GetParam();
+  Open(1, c.map);
+  ShootBubble* shot = gc->shootBubbleTemp.get();
+  ASSERT_NE(shot, nullptr);
+  ASSERT_TRUE(gc->CellAt(c.at.x, c.at.y)->noneFlg);
+  shot->intShootType = static_cast<int>(c.kind);
+  gc->yosokuBubble = &gc->CellAt(c.at.x, c.at.y)->gameObject();
+  gc->yosokuPos = c.at;
+  gc->yosokuBubblePos = Vector2Int(c.at.x, c.at.y - 1);
+  gc->HitBubbleYosoku(false);
+  EXPECT_EQ(gc->score, c.score);
+  EXPECT_EQ(Occupied(), c.occupiedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SceneTurn,
+    ::testing::Values(
+        SceneTurnCase{"PairOfOneColourStays", "3.0.0.0.0.0.0.0.0.0.0;0.0.0.0.0.0.0.0.0.0", {1, 0}, BT::Red, 0, 2},
+        SceneTurnCase{"ThreeBurstAndWhatHungOnThemFalls", "3.0.3.0.0.0.0.0.0.0.0;1.0.0.0.0.0.0.0.0.0", {1, 0},
+                      BT::Red, 400, 0},
+        SceneTurnCase{"ChainWithoutAnAnchorFalls", "0.0.0.0.0.0.0.0.0.0.0;0.0.0.2.0.0.0.0.0.0;0.0.0.2.0.0.0.0.0.0.0",
+                      {8, 0}, BT::Red, 200, 1},
+        SceneTurnCase{"StickyCellHoldsItsChain",
+                      "0.0.0.0.0.0.0.0.0.0.0;0.0.0.l4.0.0.0.0.0.0;0.0.0.2.0.0.0.0.0.0.0", {8, 0}, BT::Red, 0, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A sticky slot stays an anchor after its cell has burst: a later landing there floats and
+// holds what hangs on it.
+TEST_F(TurnScene, BurstStickySlotAnchorsALaterLanding) {
+  // The blue far right keeps the board from running empty.
+  Open(1, "0.0.0.0.0.0.0.0.0.5.0;0.0.0.l3.3.0.0.0.0.0;0.0.0.0.0.0.0.0.0.0.0");
+  ASSERT_TRUE(gc->CellAt(3, 1)->levitation);
+  const auto land = [&](Vector2Int at, BT kind) {
+    ShootBubble* shot = gc->shootBubbleTemp.get();
+    ASSERT_NE(shot, nullptr);
+    ASSERT_TRUE(gc->CellAt(at.x, at.y)->noneFlg);
+    shot->intShootType = static_cast<int>(kind);
+    gc->CreateShoot(false);  // the launch deals the next shot, which the turn then loads
+    gc->yosokuBubble = &gc->CellAt(at.x, at.y)->gameObject();
+    gc->yosokuPos = at;
+    gc->yosokuBubblePos = Vector2Int(at.x, at.y - 1);
+    gc->HitBubbleYosoku(false);
+    run->Step(5);
+  };
+  land({5, 1}, BT::Red);  // three reds with the sticky one burst
+  ASSERT_TRUE(gc->CellAt(3, 1)->noneFlg);
+  ASSERT_EQ(Occupied(), 1);
+  land({3, 1}, BT::Yellow);
+  land({3, 2}, BT::Yellow);
+  EXPECT_FALSE(gc->CellAt(3, 1)->noneFlg) << "the landing in the sticky slot floats";
+  EXPECT_TRUE(gc->CellAt(3, 1)->levitation);
+  EXPECT_FALSE(gc->CellAt(3, 2)->noneFlg) << "and holds the cell below it";
+  EXPECT_EQ(Occupied(), 3);
+}
+
 TEST_F(TurnScene, OutOfMovesFailsAndAMetTargetOnTheLastMoveClears) {
   Open(1);
   gc->moves = 0;
