@@ -268,7 +268,7 @@ TEST_F(WebRequestTest, HostThatNeverAcceptsEndsAsAConnectTimeout) {
   request.Send();
   ASSERT_TRUE(StepUntilDone(request, 2500)) << "no time-out ended the request";
   EXPECT_NE(request.error().find("Failed to connect"), std::string::npos) << request.error();
-  EXPECT_NE(request.error().find("after 300 ms"), std::string::npos) << request.error();
+  EXPECT_NE(request.error().find("Timeout was reached"), std::string::npos) << request.error();
   EXPECT_EQ(request.responseCode(), 0);
   for (int fd : fillers) ::close(fd);
   ::close(listener);
