@@ -6,6 +6,7 @@
 #include "foundation/main_scene.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
+#include "social/twitter_sample.h"
 #include "worldmap/startup_steps.h"
 #include "worldmap/title_scene_placeholder.h"
 
@@ -17,7 +18,8 @@ SceneList Scenes() {
       .Set(SceneName::Title, TitleScenePlaceholder::Build)
       .Set(SceneName::Game, BuildGameScene)
       .Set(SceneName::StageSelect, [] { PlaceholderScenes::Build(ToString(SceneName::StageSelect)); })
-      .Set(SceneList::CreateWorldData, [] { PlaceholderScenes::Build(std::string(SceneList::CreateWorldData)); });
+      .Set(SceneList::CreateWorldData, [] { PlaceholderScenes::Build(std::string(SceneList::CreateWorldData)); })
+      .Set(SceneList::TwitterSample, Ovrix::Twitter::TwitterSampleScene::Build);
   return list;
 }
 
