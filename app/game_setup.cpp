@@ -2,6 +2,7 @@
 
 #include "app/placeholder_scenes.h"
 #include "foundation/debug_mode.h"
+#include "foundation/demo_board.h"
 #include "foundation/main_scene.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
@@ -25,6 +26,8 @@ SceneList Scenes() {
 void InstallSeams() {
   // The lower folders' debug-only behaviour follows the play scene's debug switch.
   SetDebugModeSource([] { return GameController::DebugMode; });
+  // The start-up scene's demo board is the play scene's board.
+  SetDemoBoardBuilder(BuildMainDemoBoard);
   StartupSteps::Install();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "foundation/demo_board.h"
 #include "foundation/font_manager.h"
 #include "foundation/localization.h"
 #include "foundation/main_manager.h"
@@ -49,6 +50,8 @@ Text* LocalizedLabel(GameObject& go, const std::string& key, int size, Color col
 }  // namespace
 
 void Build() {
+  // First, so that its objects lie under the loading screen's and it finds its own canvas.
+  BuildDemoBoard();
   // The clips synthesise on a worker thread while the gauge climbs; the title's music is
   // the first to need them.
   SoundManager::PrepareSoundPool();

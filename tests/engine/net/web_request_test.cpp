@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/loopback_server.h"
 
@@ -69,6 +71,13 @@ class WebRequestTest : public ::testing::Test {
     server_.http().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content("nothing here", "text/plain");
+    });
+    server_.http().Get("/bad", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 400;
+      res.set_content("bad form", "text/plain");
+    });
+    server_.http().Get(R"(/size/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::string(std::stoul(req.matches[1].str()), 'k'), "text/plain");
     });
     server_.http().Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("/get?q=moved");
@@ -202,7 +211,63 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WebRequestErrorStatusTest,
     ::testing::Values(ErrorStatusCase{"/fail", 500, "HTTP/1.1 500 Internal Server Error",
                                       R"({"eof":false,"error":"broken"})"},
-                      ErrorStatusCase{"/missing", 404, "HTTP/1.1 404 Not Found", "nothing here"}));
+                      ErrorStatusCase{"/missing", 404, "HTTP/1.1 404 Not Found", "nothing here"},
+                      ErrorStatusCase{"/bad", 400, "HTTP/1.1 400 Bad Request", "bad form"}));
+
+// A reply of exactly the limit is taken whole; one byte more ends the request as an error.
+struct ReplySizeCase {
+  std::size_t bytes;
+  bool accepted;
+};
+
+class WebRequestReplySizeTest : public WebRequestTest, public ::testing::WithParamInterface<ReplySizeCase> {};
+
+TEST_P(WebRequestReplySizeTest, LimitIsInclusive) {
+  client_->settings().maxReplyBytes = 4096;
+  WebRequest request(Url("/size/" + std::to_string(GetParam().bytes)), client_.get());
+  request.Send();
+  ASSERT_TRUE(StepUntilDone(request));
+  if (GetParam().accepted) {
+    EXPECT_EQ(request.error(), "");
+    EXPECT_EQ(request.text().size(), GetParam().bytes);
+  } else {
+    EXPECT_FALSE(request.error().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WebRequestReplySizeTest,
+                         ::testing::Values(ReplySizeCase{4095, true}, ReplySizeCase{4096, true},
+                                           ReplySizeCase{4097, false}, ReplySizeCase{40000, false}));
+
+// A loopback listener whose accept queue is full takes no further connection: the kernel
+// drops the handshake, so a client waits until its connect time-out.
+TEST_F(WebRequestTest, HostThatNeverAcceptsEndsAsAConnectTimeout) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::vector<int> fillers;
+  for (int i = 0; i < 8; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    fillers.push_back(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  client_->settings().connectTimeoutMs = 300;
+  client_->settings().stallTimeoutSeconds = 60;
+  WebRequest request("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/", client_.get());
+  request.Send();
+  ASSERT_TRUE(StepUntilDone(request, 2500)) << "no time-out ended the request";
+  EXPECT_NE(request.error().find("Failed to connect"), std::string::npos) << request.error();
+  EXPECT_NE(request.error().find("Timeout was reached"), std::string::npos) << request.error();
+  EXPECT_EQ(request.responseCode(), 0);
+  for (int fd : fillers) ::close(fd);
+  ::close(listener);
+}
 
 TEST_F(WebRequestTest, FollowsRedirects) {
   WebRequest request(Url("/redirect"), client_.get());
