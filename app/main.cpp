@@ -32,10 +32,14 @@
 #include "engine/ui/event_system.h"
 #include "foundation/debug_mode.h"
 #include "foundation/main_scene.h"
+#include "foundation/next_stage_request.h"
 #include "foundation/scene_change.h"
+#include "foundation/scene_name.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
-#include "worldmap/title_scene_placeholder.h"
+#include "worldmap/stage_select_manager.h"
+#include "worldmap/stage_select_scene.h"
+#include "worldmap/title_scene.h"
 
 namespace {
 
@@ -120,12 +124,14 @@ int main(int argc, char** argv) {
 
   // The foundation's debug-only objects follow the play scene's debug switch.
   SetDebugModeSource([] { return GameController::DebugMode; });
+  // The play scene's next-stage button reaches the map's flag through this.
+  SetNextStageSheetRequester([] { StageSelectManager::NextFlg = true; });
   SceneChange::RegisterEffectPrefabs();
   engine::SceneManager::SetBuildList({
-      {"Main", MainScene::Build},
-      {"Title", TitleScenePlaceholder::Build},
-      {"Game", BuildGameScene},
-      {"StageSelect", [] { PlaceholderScenes::Build("StageSelect"); }},
+      {ToString(SceneName::Main), MainScene::Build},
+      {ToString(SceneName::Title), BuildTitleScene},
+      {ToString(SceneName::Game), BuildGameScene},
+      {ToString(SceneName::StageSelect), BuildStageSelectScene},
       {"CreateWorldData", [] { PlaceholderScenes::Build("CreateWorldData"); }},
   });
   engine::SceneManager::LoadScene(0);

@@ -32,7 +32,7 @@
 #include "puzzle/game_controller.h"
 #include "server/url.h"
 #include "worldmap/general_controller.h"
-#include "worldmap/title_scene_placeholder.h"
+#include "worldmap/title_scene.h"
 
 namespace startup_test {
 
@@ -132,7 +132,7 @@ class GameRun {
     SetDebugModeSource([] { return GameController::DebugMode; });
     SceneChange::RegisterEffectPrefabs();
     run.SetScenes({{"Main", MainScene::Build},
-                   {"Title", TitleScenePlaceholder::Build},
+                   {"Title", BuildTitleScene},
                    {"Game", EmptyScene},
                    {"StageSelect", EmptyScene},
                    {"CreateWorldData", EmptyScene}});

@@ -22,6 +22,7 @@
 #include "stagedata/stage_data.h"
 #include "tests/puzzle/game_fixture.h"
 #include "tests/puzzle/play_scene_test.h"
+#include "foundation/next_stage_request.h"
 #include "tests/server/test_server.h"
 
 using BT = Bubble::BubbleType;
@@ -40,7 +41,7 @@ class TurnScene : public PlaySceneTest {
   void TearDown() override {
     PlaySceneTest::TearDown();
     GameController::SceneChangeFlg = false;
-    GameController::NextStageRequested = false;
+    SetNextStageSheetRequester(nullptr);
   }
 
   void Open(int stage, const std::string& map = "", engine::testing::RunnerOptions options = {}) {
@@ -324,13 +325,16 @@ TEST_F(TurnScene, RefusedContinueLeadsToTheFailureResultWithNoStarWritten) {
 TEST_F(TurnScene, NavigationIgnoresASecondPressDuringTheFade) {
   Open(1);
   SaveData::Life(3);
+  int nextRequests = 0;
+  SetNextStageSheetRequester([&nextRequests] { ++nextRequests; });
   gc->Clear();
   gc->NextButton();
   EXPECT_TRUE(GameController::SceneChangeFlg);
-  EXPECT_TRUE(GameController::NextStageRequested);
+  EXPECT_EQ(nextRequests, 1) << "the map is asked for the next stage's sheet";
   gc->RetryButton();
   gc->StageButton();
   EXPECT_EQ(SaveData::Life(), 4) << "the clear's life back, and no life spent by the retry";
+  EXPECT_EQ(nextRequests, 1);
   EXPECT_FALSE(gc->retryFlg);
   EXPECT_FALSE(gc->gameStartFlg);
 }

@@ -16,7 +16,7 @@
 #include "foundation/save_data.h"
 #include "foundation/sound_manager.h"
 #include "puzzle/game_controller.h"
-#include "worldmap/title_scene_placeholder.h"
+#include "worldmap/title_scene.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ class TitleScene : public ::testing::Test {
     SoundManager::_instance.reset();
     GameController::DebugMode = false;
     run.SetScenes({{"Main", [] {}},
-                   {"Title", TitleScenePlaceholder::Build},
+                   {"Title", BuildTitleScene},
                    {"Game", [] {}},
                    {"StageSelect", [] {}}});
   }

@@ -1,0 +1,258 @@
+#include "worldmap/stage_select_scene.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
+#include "engine/core/app.h"
+#include "engine/core/game_object.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "foundation/scene_building.h"
+#include "foundation/save_data.h"
+#include "worldmap/deco_anim_manager.h"
+#include "worldmap/stage_block.h"
+#include "worldmap/stage_select_manager.h"
+#include "worldmap/stage_sheet_stand_in.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+engine::Ref<StageSelectManager> g_manager;
+
+constexpr Color kInk = Color::FromRGB(0x6b3410);
+constexpr Color kSky = Color::FromRGB(0xbfe8f7);
+
+// Grid step of the diamond: a column steps right and down, a row left and down, so the
+// first row is the far edge and nearer blocks cover the ones behind them.
+constexpr Vector2 kOffset{0.5f, -0.36f};
+// The ground picture's top face centre sits on the block's origin.
+constexpr float kGroundDrop = -0.15f;
+
+engine::SpritePtr MapArt(const std::string& name) { return engine::Sprite::Load("map/" + name); }
+
+GameObject* Make(const std::string& name, Transform* parent, Vector3 local = {}) {
+  GameObject* go = GameObject::Create(name, parent);
+  go->transform().localPosition(local);
+  return go;
+}
+
+engine::SpriteRenderer* SpriteObj(const std::string& name, Transform* parent, engine::SpritePtr art, Vector3 local,
+                                  int order = 0) {
+  GameObject* go = Make(name, parent, local);
+  auto* sr = go->AddComponent<engine::SpriteRenderer>();
+  sr->sprite(std::move(art));
+  sr->sortingOrder(order);
+  return sr;
+}
+
+engine::Image* UiImage(const std::string& name, Transform& parent, engine::SpritePtr art, Vector2 size, Vector2 pos,
+                       bool sliced = false) {
+  GameObject* go = SceneBuilding::UiObject(name, parent, pos, size);
+  auto* img = go->AddComponent<engine::Image>();
+  img->sprite(std::move(art));
+  if (sliced) img->type(engine::Image::Type::Sliced);
+  img->raycastTarget(false);
+  return img;
+}
+
+engine::Text* UiText(const std::string& name, Transform& parent, const std::string& text, Vector2 size, Vector2 pos,
+                     int fontSize, Color colour, bool outline) {
+  engine::Text* t = SceneBuilding::Label(*SceneBuilding::UiObject(name, parent, pos, size), fontSize, colour, text);
+  if (outline) {
+    auto* o = t->gameObject().AddComponent<engine::Outline>();
+    o->effectColor = Color::FromRGB(0x5a2a0a);
+    o->effectDistance = {3, -3};
+  }
+  return t;
+}
+
+engine::Button* UiButton(const std::string& name, Transform& parent, const std::string& art, const std::string& label,
+                         Vector2 size, Vector2 pos, int fontSize = 38) {
+  engine::Image* img = UiImage(name, parent, engine::Sprite::Load("game/" + art), size, pos, true);
+  img->raycastTarget(true);
+  auto* b = img->gameObject().AddComponent<engine::Button>();
+  b->targetGraphic(img);
+  UiText("Label", img->transform(), label, {size.x - 24, size.y - 16}, {0, 4}, fontSize, Color::white(), true);
+  return b;
+}
+
+// A decoration template: the manager on the object, the animator on a child that scales
+// about the block's face, the picture above that.
+GameObject* Decoration(const std::string& name, const std::string& art, float lift,
+                       const std::shared_ptr<const engine::AnimatorController>& open,
+                       const std::shared_ptr<const engine::AnimatorController>& normal) {
+  GameObject* root = Make(name, nullptr);
+  GameObject* pivot = Make("Anim", &root->transform());
+  SpriteObj("Picture", &pivot->transform(), MapArt(art), {0, lift, 0});
+  auto* anim = pivot->AddComponent<engine::Animator>();
+  auto* deco = root->AddComponent<DecoAnimManager>();
+  deco->animator = anim;
+  deco->open = open;
+  deco->normal = normal;
+  deco->delayOpenTime = 1;
+  root->SetActive(false);
+  return root;
+}
+
+// A counter of the header (lives, tickets): an icon over a pill with the count.
+engine::Text* Counter(const std::string& name, Transform& parent, const std::string& icon, Vector2 pos) {
+  GameObject* holder = SceneBuilding::UiObject(name, parent, pos, {190, 70});
+  UiImage("Pill", holder->transform(), engine::Sprite::Load("game/pill"), {150, 58}, {18, 0}, true);
+  UiImage("Icon", holder->transform(), MapArt(icon), {76, 76}, {-62, 2});
+  return UiText("Count", holder->transform(), "5", {100, 56}, {26, 2}, 36, Color::white(), true);
+}
+
+// Keeps a counter placeholder showing its save value until the real counters land.
+class CountLabel final : public engine::Behaviour {
+ public:
+  ENGINE_CLONEABLE(CountLabel)
+  engine::Ref<engine::Text> label;
+  bool tickets = false;
+  void Update() override {
+    if (engine::Text* t = label.get()) t->text(std::to_string(tickets ? SaveData::Ticket() : SaveData::Life()));
+  }
+  void RemapReferences(const engine::CloneMap& map) override { map.Remap(label); }
+};
+
+}  // namespace
+
+StageSelectManager* StageSelectSceneManager() { return g_manager.get(); }
+
+void BuildStageSelectScene() {
+  engine::App::AwakeBatch batch;
+
+  // --- camera and the ground under the map ---
+  GameObject* camObj = Make("Main Camera", nullptr, {0, 0, -10});
+  camObj->tag("MainCamera");
+  auto* cam = camObj->AddComponent<engine::Camera>();
+  cam->orthographicSize(6.4f);
+  cam->backgroundColor(kSky);
+  {
+    engine::SpriteRenderer* backdrop = SpriteObj("MapBackdrop", nullptr, MapArt("backdrop"), {0, 0, 40}, -100);
+    backdrop->transform().localScale({1.6f, 1.6f, 1});
+  }
+
+  GameObject* managerObj = Make("StageSelectManager", nullptr);
+  auto* ssm = managerObj->AddComponent<StageSelectManager>();
+  g_manager = ssm;
+  ssm->mainCamera = cam;
+  ssm->offset = kOffset;
+  ssm->defaultX = 7.5f;
+  ssm->defaultCamSize = 7.6f;
+  ssm->flickMax = {3.4f, 2.4f};
+  ssm->flickMin = {-3.4f, -2.4f};
+
+  // --- blocks: parent, template with its ground pictures, decorations, the trail ---
+  GameObject* blockParent = Make("BlockParent", nullptr);
+  ssm->blockParent = blockParent;
+  {
+    GameObject* blockObj = Make("StageBlock", &blockParent->transform());
+    auto* block = blockObj->AddComponent<StageBlock>();
+    engine::SpriteRenderer* ground = SpriteObj("Ground", &blockObj->transform(), MapArt("block_1_0"), {0, kGroundDrop, 0});
+    block->spriteRenderer = ground;
+    {
+      GameObject* numberObj = Make("Number", &blockObj->transform(), {0, -0.04f, 0});
+      auto* number = numberObj->AddComponent<engine::TextMesh>();
+      number->fontSize(40);
+      number->characterSize(0.055f);
+      number->color(Color::white());
+      number->outlineWidth(0.025f);
+      number->outlineColor(Color::FromRGB(0x5a2a0a));
+      block->numberText = number;
+    }
+    for (int kind = 1; kind <= 2; ++kind) {
+      for (int level = 0; level < StageBlock::pattern; ++level) {
+        block->spritesData.push_back(MapArt("block_" + std::to_string(kind) + "_" + std::to_string(level)));
+      }
+    }
+    const auto open = engine::AnimatorController::Load("Animation/MapDecoOpenAnimation");
+    const auto normal = engine::AnimatorController::Load("Animation/MapDecoIdleAnimation");
+    GameObject* holder = Make("DecorationTemplates", nullptr);
+    GameObject* tree = Decoration("DecoTree", "deco_1", 0.44f, open, normal);
+    GameObject* tower = Decoration("DecoTower", "deco_2", 0.56f, open, normal);
+    tree->transform().SetParent(&holder->transform());
+    tower->transform().SetParent(&holder->transform());
+    holder->SetActive(false);
+    block->decorationData = {tree, tower};
+    ssm->blockOrigin = block;
+
+    engine::SpriteRenderer* step = SpriteObj("PathStep", &blockParent->transform(), MapArt("path_step"), {});
+    ssm->pathOrigin = step;
+    ssm->pathDoneSprite = MapArt("path_step_done");
+  }
+
+  // --- the canvas: touch area, header, counters, sheet ---
+  GameObject* canvasObj = GameObject::Create("Canvas");
+  engine::RectTransform::Of(*canvasObj);
+  canvasObj->AddComponent<engine::Canvas>();
+  Transform& rt = canvasObj->transform();
+
+  {
+    GameObject* area = GameObject::Create("StageSelectControlArea", &rt);
+    engine::RectTransform::Of(*area)->Stretch();
+    auto* img = area->AddComponent<engine::Image>();
+    img->color(Color(1, 1, 1, 0));
+    img->raycastTarget(true);
+    area->AddComponent<StageSelectControlArea>()->ssm = ssm;
+  }
+
+  {
+    GameObject* header = SceneBuilding::UiObject("Header", rt, {0, 575}, {720, 130});
+    UiImage("Bar", header->transform(), MapArt("header"), {720, 150}, {0, 0});
+    UiImage("Ribbon", header->transform(), engine::Sprite::Load("game/title_ribbon"), {330, 80}, {0, 6}, true);
+    ssm->worldNameText = UiText("WorldName", header->transform(), "", {300, 60}, {0, 12}, 36, Color::white(), true);
+    UiImage("RateStar", header->transform(), engine::Sprite::Load("game/star_on"), {48, 48}, {-40, -52});
+    ssm->releseRateText = UiText("ReleseRate", header->transform(), "0%", {120, 44}, {22, -52}, 32, kInk, false);
+
+    engine::Text* lives = Counter("LifeSet", header->transform(), "heart", {-250, -4});
+    auto* lifeCount = lives->gameObject().AddComponent<CountLabel>();
+    lifeCount->label = lives;
+    engine::Text* tickets = Counter("TicketSet", header->transform(), "ticket", {250, -4});
+    auto* ticketCount = tickets->gameObject().AddComponent<CountLabel>();
+    ticketCount->label = tickets;
+    ticketCount->tickets = true;
+  }
+
+  {
+    // The stage sheet: a panel at the bottom, hidden until the map opens it.
+    GameObject* sheet = SceneBuilding::UiObject("NormalStageDialog", rt, {0, -470}, {680, 330});
+    engine::Image* filter = UiImage("Blocker", sheet->transform(), nullptr, {680, 330}, {0, 0});
+    filter->color(Color(1, 1, 1, 0));
+    filter->raycastTarget(true);  // the map under the sheet takes no taps
+    UiImage("Frame", sheet->transform(), engine::Sprite::Load("ui/dialog_frame"), {680, 330}, {0, 0}, true);
+    UiImage("Ribbon", sheet->transform(), engine::Sprite::Load("ui/dialog_ribbon"), {380, 92}, {0, 160});
+    auto* standIn = sheet->AddComponent<StageSheetStandIn>();
+    standIn->titleText = UiText("Title", sheet->transform(), "关卡1", {320, 64}, {0, 168}, 40, Color::white(), true);
+    standIn->starImageSprite = {engine::Sprite::Load("game/star_off"), engine::Sprite::Load("game/star_on")};
+    for (int i = 0; i < 3; ++i) {
+      const float x = static_cast<float>(i - 1) * 110;
+      standIn->starImage.emplace_back(
+          UiImage("Star" + std::to_string(i + 1), sheet->transform(), standIn->starImageSprite[0], {96, 96},
+                  {x, i == 1 ? 62.0f : 44.0f}));
+    }
+    engine::Button* play = UiButton("PlayButton", sheet->transform(), "button_green", "开始", {300, 104}, {0, -62}, 44);
+    engine::Ref<StageSheetStandIn> sheetRef(standIn);
+    play->onClick.push_back([sheetRef] {
+      if (StageSheetStandIn* s = sheetRef.get()) s->Play();
+    });
+    engine::Button* close = UiButton("CloseButton", sheet->transform(), "button_pink", "×", {84, 84}, {296, 140}, 48);
+    close->onClick.push_back([sheetRef] {
+      if (StageSheetStandIn* s = sheetRef.get()) s->Close();
+    });
+    sheet->SetActive(false);
+    ssm->normalStage = sheet;
+    ssm->escapeTargetDialogList = {sheet};
+  }
+}
