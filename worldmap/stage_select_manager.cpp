@@ -84,8 +84,8 @@ void StageSelectManager::Start() {
   }
 
   if (SaveData::TutorialStageSelect() == 0 && DebugFirstDialog) {
-    // A first visit: its guided routine places the cat and runs the checks when it ends.
-    // The routine is not built yet, so the back key stays live meanwhile.
+    isEscape = false;
+    FirstVisit();
   } else {
     CreateCat();
     // The clear celebration comes first when one is due; without it, the checks at once.
@@ -94,6 +94,14 @@ void StageSelectManager::Start() {
 
   if (SaveData::BestStageNum() >= 1 && SaveData::OutProgress() <= 7) SaveData::OutProgress(8);
   SoundManager::PlayBgm(SoundName::Bgm::BGM_StageSelect);
+}
+
+void StageSelectManager::FirstVisit() {
+  // The guided first visit is not built yet: go straight to where it ends, with the back
+  // key live again, the cat placed and the checks run.
+  isEscape = true;
+  CreateCat();
+  AfterReturnChecks();
 }
 
 void StageSelectManager::AfterReturnChecks() {

@@ -109,6 +109,7 @@ class StageSelectManager final : public engine::Behaviour {
 
  private:
   void CreatePath();
+  void FirstVisit();
   void AfterReturnChecks();
   void WheelZoom();
   bool anchorPending = true;
