@@ -339,6 +339,17 @@ TEST_F(TurnScene, NavigationIgnoresASecondPressDuringTheFade) {
   EXPECT_FALSE(gc->gameStartFlg);
 }
 
+// The built-in world tables hold every stage from the start of a run, so a clear late in
+// the last world is kept as that world's progress, not as stage 250 of no world.
+TEST_F(TurnScene, AClearInTheLastWorldRecordsItsProgressThereBeforeAnyWorldAssetIsRead) {
+  Open(250);
+  SaveData::SelectWorld(2);  // the map of the third world started it
+  gc->Clear();
+  EXPECT_EQ(SaveData::NowStageLoad(2), 75);
+  EXPECT_EQ(SaveData::NowStageLoad(0), 0);
+  EXPECT_EQ(SaveData::BestStageNum(), 250);
+}
+
 TEST_F(TurnScene, RetryFromTheClearResultReloadsAtTheNextFrame) {
   Open(1);
   SaveData::Life(2);

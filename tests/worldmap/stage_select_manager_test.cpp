@@ -112,6 +112,8 @@ struct SpanCase {
   float cameraSize;
 };
 
+void PrintTo(const SpanCase& c, std::ostream* os) { *os << c.name; }
+
 class MapCameraSize : public MapGrid, public ::testing::WithParamInterface<SpanCase> {};
 
 // Largest camera size = the reference size less what the active blocks' span falls short of
