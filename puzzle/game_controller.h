@@ -391,10 +391,6 @@ class GameController final : public engine::Behaviour {
       illustTicketAnimUsePause;
   engine::Ref<engine::GameObject> shooterHolder;
 
-  // Until the cycle dialog's payment flags (CycleStageDialog::useTicket,
-  // CycleStageDialog::notTicketLife) exist, the play scene raises and reads these.
-  static inline bool CycleStageDialogUseTicket = false;
-  static inline bool CycleStageDialogNotTicketLife = false;
   // A score as "#,0": digits in groups of three with commas.
   static std::string ScoreText(int value);
   void LogoEffectOn(LogoEffectName name);

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
+#include "foundation/debug_mode.h"
 #include "foundation/dialog_open_close.h"
 #include "foundation/save_data.h"
 #include "foundation/scene_change.h"
@@ -63,7 +64,7 @@ int StageSelectManager::SubNumber() { return GetSubNumber(GameController::StageN
 
 void StageSelectManager::Start() {
   if (SaveData::OutProgress() <= 1) SaveData::OutProgress(2);
-  if (engine::GameObject* debug = debugObj.get()) debug->SetActive(GameController::DebugMode);
+  if (engine::GameObject* debug = debugObj.get()) debug->SetActive(DebugModeOn());
   engine::Input::multiTouchEnabled(true);
 
   StageSelectDataLode();

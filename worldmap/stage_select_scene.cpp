@@ -15,11 +15,14 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "foundation/scene_building.h"
-#include "foundation/save_data.h"
 #include "worldmap/deco_anim_manager.h"
+#include "worldmap/life_manager.h"
+#include "worldmap/life_set.h"
 #include "worldmap/stage_block.h"
 #include "worldmap/stage_select_manager.h"
 #include "worldmap/stage_sheet_stand_in.h"
+#include "worldmap/ticket_manager.h"
+#include "worldmap/ticket_set.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -57,36 +60,7 @@ engine::SpriteRenderer* SpriteObj(const std::string& name, Transform* parent, en
   return sr;
 }
 
-engine::Image* UiImage(const std::string& name, Transform& parent, engine::SpritePtr art, Vector2 size, Vector2 pos,
-                       bool sliced = false) {
-  GameObject* go = SceneBuilding::UiObject(name, parent, pos, size);
-  auto* img = go->AddComponent<engine::Image>();
-  img->sprite(std::move(art));
-  if (sliced) img->type(engine::Image::Type::Sliced);
-  img->raycastTarget(false);
-  return img;
-}
-
-engine::Text* UiText(const std::string& name, Transform& parent, const std::string& text, Vector2 size, Vector2 pos,
-                     int fontSize, Color colour, bool outline) {
-  engine::Text* t = SceneBuilding::Label(*SceneBuilding::UiObject(name, parent, pos, size), fontSize, colour, text);
-  if (outline) {
-    auto* o = t->gameObject().AddComponent<engine::Outline>();
-    o->effectColor = Color::FromRGB(0x5a2a0a);
-    o->effectDistance = {3, -3};
-  }
-  return t;
-}
-
-engine::Button* UiButton(const std::string& name, Transform& parent, const std::string& art, const std::string& label,
-                         Vector2 size, Vector2 pos, int fontSize = 38) {
-  engine::Image* img = UiImage(name, parent, engine::Sprite::Load("game/" + art), size, pos, true);
-  img->raycastTarget(true);
-  auto* b = img->gameObject().AddComponent<engine::Button>();
-  b->targetGraphic(img);
-  UiText("Label", img->transform(), label, {size.x - 24, size.y - 16}, {0, 4}, fontSize, Color::white(), true);
-  return b;
-}
+constexpr SceneBuilding::TextOutline kLabelOutline{Color::FromRGB(0x5a2a0a), 3};
 
 // A decoration template: the manager on the object, the animator on a child that scales
 // about the block's face, the picture above that.
@@ -105,26 +79,6 @@ GameObject* Decoration(const std::string& name, const std::string& art, float li
   root->SetActive(false);
   return root;
 }
-
-// A counter of the header (lives, tickets): an icon over a pill with the count.
-engine::Text* Counter(const std::string& name, Transform& parent, const std::string& icon, Vector2 pos) {
-  GameObject* holder = SceneBuilding::UiObject(name, parent, pos, {190, 70});
-  UiImage("Pill", holder->transform(), engine::Sprite::Load("game/pill"), {150, 58}, {18, 0}, true);
-  UiImage("Icon", holder->transform(), MapArt(icon), {76, 76}, {-62, 2});
-  return UiText("Count", holder->transform(), "5", {100, 56}, {26, 2}, 36, Color::white(), true);
-}
-
-// Keeps a counter placeholder showing its save value until the real counters land.
-class CountLabel final : public engine::Behaviour {
- public:
-  ENGINE_CLONEABLE(CountLabel)
-  engine::Ref<engine::Text> label;
-  bool tickets = false;
-  void Update() override {
-    if (engine::Text* t = label.get()) t->text(std::to_string(tickets ? SaveData::Ticket() : SaveData::Life()));
-  }
-  void RemapReferences(const engine::CloneMap& map) override { map.Remap(label); }
-};
 
 }  // namespace
 
@@ -146,6 +100,9 @@ void BuildStageSelectScene() {
 
   GameObject* managerObj = Make("StageSelectManager", nullptr);
   auto* ssm = managerObj->AddComponent<StageSelectManager>();
+  // The recovery of lives and tickets runs while the map is open.
+  managerObj->AddComponent<LifeManager>();
+  managerObj->AddComponent<TicketManager>();
   g_manager = ssm;
   ssm->mainCamera = cam;
   ssm->offset = kOffset;
@@ -197,11 +154,10 @@ void BuildStageSelectScene() {
   GameObject* canvasObj = GameObject::Create("Canvas");
   engine::RectTransform::Of(*canvasObj);
   canvasObj->AddComponent<engine::Canvas>();
-  Transform& rt = canvasObj->transform();
+  Transform* rt = &canvasObj->transform();
 
   {
-    GameObject* area = GameObject::Create("StageSelectControlArea", &rt);
-    engine::RectTransform::Of(*area)->Stretch();
+    GameObject* area = SceneBuilding::UiStretched("StageSelectControlArea", rt);
     auto* img = area->AddComponent<engine::Image>();
     img->color(Color(1, 1, 1, 0));
     img->raycastTarget(true);
@@ -209,46 +165,41 @@ void BuildStageSelectScene() {
   }
 
   {
-    GameObject* header = SceneBuilding::UiObject("Header", rt, {0, 575}, {720, 130});
-    UiImage("Bar", header->transform(), MapArt("header"), {720, 150}, {0, 0});
-    UiImage("Ribbon", header->transform(), engine::Sprite::Load("game/title_ribbon"), {330, 80}, {0, 6}, true);
-    ssm->worldNameText = UiText("WorldName", header->transform(), "", {300, 60}, {0, 12}, 36, Color::white(), true);
-    UiImage("RateStar", header->transform(), engine::Sprite::Load("game/star_on"), {48, 48}, {-40, -52});
-    ssm->releseRateText = UiText("ReleseRate", header->transform(), "0%", {120, 44}, {22, -52}, 32, kInk, false);
-
-    engine::Text* lives = Counter("LifeSet", header->transform(), "heart", {-250, -4});
-    auto* lifeCount = lives->gameObject().AddComponent<CountLabel>();
-    lifeCount->label = lives;
-    engine::Text* tickets = Counter("TicketSet", header->transform(), "ticket", {250, -4});
-    auto* ticketCount = tickets->gameObject().AddComponent<CountLabel>();
-    ticketCount->label = tickets;
-    ticketCount->tickets = true;
+    // The world's name on its ribbon, the counters below it at either side, the clear rate
+    // between them.
+    GameObject* header = SceneBuilding::Ui("Header", rt, {720, 160}, {0, 560});
+    Transform* h = &header->transform();
+    SceneBuilding::UiImage("Bar", h, "map/header", {720, 176}, {0, 0});
+    SceneBuilding::UiImage("Ribbon", h, "game/title_ribbon", {360, 84}, {0, 36}, true);
+    ssm->worldNameText = SceneBuilding::UiText("WorldName", h, "", {320, 60}, {0, 42}, 36, Color::white(), kLabelOutline);
+    SceneBuilding::UiImage("RateStar", h, "game/star_on", {46, 46}, {-34, -38});
+    ssm->releseRateText = SceneBuilding::UiText("ReleseRate", h, "0%", {110, 44}, {26, -38}, 32, kInk);
+    BuildLifeSet(*h, {-222, -36});
+    BuildTicketSet(*h, {222, -36});
   }
 
   {
     // The stage sheet: a panel at the bottom, hidden until the map opens it.
-    GameObject* sheet = SceneBuilding::UiObject("NormalStageDialog", rt, {0, -470}, {680, 330});
-    engine::Image* filter = UiImage("Blocker", sheet->transform(), nullptr, {680, 330}, {0, 0});
-    filter->color(Color(1, 1, 1, 0));
-    filter->raycastTarget(true);  // the map under the sheet takes no taps
-    UiImage("Frame", sheet->transform(), engine::Sprite::Load("ui/dialog_frame"), {680, 330}, {0, 0}, true);
-    UiImage("Ribbon", sheet->transform(), engine::Sprite::Load("ui/dialog_ribbon"), {380, 92}, {0, 160});
+    GameObject* sheet = SceneBuilding::Ui("NormalStageDialog", rt, {680, 330}, {0, -470});
+    Transform* t = &sheet->transform();
+    engine::Image* blocker = SceneBuilding::UiImage("Blocker", t, "", {680, 330}, {0, 0});
+    blocker->color(Color(1, 1, 1, 0));
+    blocker->raycastTarget(true);  // the map under the sheet takes no taps
+    SceneBuilding::UiImage("Frame", t, "ui/dialog_frame", {680, 330}, {0, 0}, true);
+    SceneBuilding::UiImage("Ribbon", t, "ui/dialog_ribbon", {380, 92}, {0, 160});
     auto* standIn = sheet->AddComponent<StageSheetStandIn>();
-    standIn->titleText = UiText("Title", sheet->transform(), "关卡1", {320, 64}, {0, 168}, 40, Color::white(), true);
+    standIn->titleText = SceneBuilding::UiText("Title", t, "关卡1", {320, 64}, {0, 168}, 40, Color::white(), kLabelOutline);
     standIn->starImageSprite = {engine::Sprite::Load("game/star_off"), engine::Sprite::Load("game/star_on")};
     for (int i = 0; i < 3; ++i) {
       const float x = static_cast<float>(i - 1) * 110;
       standIn->starImage.emplace_back(
-          UiImage("Star" + std::to_string(i + 1), sheet->transform(), standIn->starImageSprite[0], {96, 96},
-                  {x, i == 1 ? 62.0f : 44.0f}));
+          SceneBuilding::UiImage("Star" + std::to_string(i + 1), t, "game/star_off", {96, 96}, {x, i == 1 ? 62.0f : 44.0f}));
     }
-    engine::Button* play = UiButton("PlayButton", sheet->transform(), "button_green", "开始", {300, 104}, {0, -62}, 44);
     engine::Ref<StageSheetStandIn> sheetRef(standIn);
-    play->onClick.push_back([sheetRef] {
+    SceneBuilding::UiButton("PlayButton", t, "game/button_green", "开始", {300, 104}, {0, -62}, kLabelOutline, 44, [sheetRef] {
       if (StageSheetStandIn* s = sheetRef.get()) s->Play();
     });
-    engine::Button* close = UiButton("CloseButton", sheet->transform(), "button_pink", "×", {84, 84}, {296, 140}, 48);
-    close->onClick.push_back([sheetRef] {
+    SceneBuilding::UiButton("CloseButton", t, "game/button_pink", "×", {84, 84}, {296, 140}, kLabelOutline, 48, [sheetRef] {
       if (StageSheetStandIn* s = sheetRef.get()) s->Close();
     });
     sheet->SetActive(false);

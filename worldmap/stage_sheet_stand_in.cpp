@@ -10,6 +10,7 @@
 #include "foundation/sound_name.h"
 #include "puzzle/game_controller.h"
 #include "stagedata/stage_select_data.h"
+#include "worldmap/life_manager.h"
 #include "worldmap/stage_select_manager.h"
 
 void StageSheetStandIn::OnEnable() {
@@ -37,11 +38,10 @@ void StageSheetStandIn::PrintDialog(int stageNum) {
 }
 
 void StageSheetStandIn::Play() {
-  if (SaveData::Life() <= 0) {
+  if (!LifeManager::IsLifeHave() || !LifeManager::LifeUse()) {
     engine::LogWarning("StageSheetStandIn: no life left; the stage does not start");
     return;
   }
-  SaveData::Life(SaveData::Life() - 1);
   SoundManager::PlaySe(SoundName::Se::SE_LifeUse);
   GameController::StageNumber = selectStageNum;
   GameController::CycleMode = false;

@@ -17,32 +17,15 @@
 using engine::Color;
 using engine::GameObject;
 using engine::Transform;
-using engine::Vector2;
 using SceneBuilding::Label;
 using SceneBuilding::Picture;
-using SceneBuilding::UiObject;
+using SceneBuilding::Ui;
 
 namespace {
 
 engine::Ref<TitleManager> g_manager;
 
-// A button with a localised label; the label takes no presses, so the whole face does.
-engine::Button* Button(const std::string& name, Transform& parent, const std::string& art, const std::string& key,
-                       Vector2 size, Vector2 pos, int fontSize) {
-  GameObject* go = UiObject(name, parent, pos, size);
-  auto* img = go->AddComponent<engine::Image>();
-  img->sprite(engine::Sprite::Load(art));
-  img->type(engine::Image::Type::Sliced);
-  auto* b = go->AddComponent<engine::Button>();
-  b->targetGraphic(img);
-  GameObject* labelObj = UiObject("Label", go->transform(), {0, 5}, {size.x - 30, size.y - 20});
-  Label(*labelObj, fontSize, Color::white());
-  auto* outline = labelObj->AddComponent<engine::Outline>();
-  outline->effectColor = Color::FromRGB(0x5a2a0a);
-  outline->effectDistance = {3, -3};
-  labelObj->AddComponent<LocalizationUGUI>()->key = key;
-  return b;
-}
+constexpr SceneBuilding::TextOutline kLabelOutline{Color::FromRGB(0x5a2a0a), 3};
 
 }  // namespace
 
@@ -50,10 +33,10 @@ TitleManager* TitleSceneManager() { return g_manager.get(); }
 
 void BuildTitleScene() {
   engine::App::AwakeBatch batch;
-  Transform& rt = SceneBuilding::CanvasScene(Color::FromRGB(0xbfe8f7), "map/title_background");
+  Transform* rt = SceneBuilding::CanvasScene(Color::FromRGB(0xbfe8f7), "map/title_background");
 
-  GameObject* logo = UiObject("Logo", rt, {0, 380}, {700, 200});
-  Label(*logo, 150, Color::FromRGB(0xFF8A3D), "Purrvale");
+  GameObject* logo = Ui("Logo", rt, {700, 200}, {0, 380});
+  Label(*logo, "Purrvale", 150, Color::FromRGB(0xFF8A3D));
   auto* outline = logo->AddComponent<engine::Outline>();
   outline->effectColor = Color::FromRGB(0x4A2716);
   outline->effectDistance = {7, -7};
@@ -61,37 +44,31 @@ void BuildTitleScene() {
   shadow->effectColor = Color(0.29f, 0.15f, 0.09f, 0.35f);
   shadow->effectDistance = {0, -14};
 
-  GameObject* subtitle = UiObject("Subtitle", rt, {0, 250}, {660, 70});
-  Label(*subtitle, 42, Color::FromRGB(0x6B3E26));
-  subtitle->AddComponent<LocalizationUGUI>()->key = "title_subtitle";
+  GameObject* subtitle = Ui("Subtitle", rt, {660, 70}, {0, 250});
+  SceneBuilding::Localize(Label(*subtitle, "", 42, Color::FromRGB(0x6B3E26)), "title_subtitle");
 
-  GameObject* cat = UiObject("Cat", rt, {0, -90}, {480, 480});
+  GameObject* cat = Ui("Cat", rt, {480, 480}, {0, -90});
   Picture(*cat, "ui/loading_cat");
 
-  engine::Button* start = Button("StartButton", rt, "game/button_orange", "title_start", {400, 130}, {0, -420}, 54);
-  auto* go = start->gameObject().AddComponent<GotoStageSelect>();
-  engine::Ref<GotoStageSelect> goRef(go);
+  // The way on to the map.
+  engine::Button* start =
+      SceneBuilding::UiButton("StartButton", rt, "game/button_orange", "", {400, 130}, {0, -420}, kLabelOutline, 54);
+  SceneBuilding::Localize(start->gameObject().GetComponentInChildren<engine::Text>(), "title_start");
+  engine::Ref<GotoStageSelect> goRef(start->gameObject().AddComponent<GotoStageSelect>());
   start->onClick.push_back([goRef] {
     if (GotoStageSelect* g = goRef.get()) g->OpenStageSelect();
   });
 
   // The debug controls: straight into the play scene, for developers only. Hidden unless
   // the debug switch is on, so a player never starts a stage without paying for it.
-  GameObject* debug = UiObject("DebugObject", rt, {0, -560}, {720, 100});
-  engine::Button* direct =
-      Button("GameSceneDirectButton", debug->transform(), "game/button_blue", "title_debug_play", {240, 84}, {-140, 0}, 32);
-  GameObject* meTestObj = UiObject("MeTestButton", debug->transform(), {140, 0}, {240, 84});
-  {
-    auto* img = meTestObj->AddComponent<engine::Image>();
-    img->sprite(engine::Sprite::Load("game/button_pink"));
-    img->type(engine::Image::Type::Sliced);
-    auto* b = meTestObj->AddComponent<engine::Button>();
-    b->targetGraphic(img);
-    GameObject* l = UiObject("Label", meTestObj->transform(), {0, 4}, {210, 64});
-    Label(*l, 32, Color::white(), "ME Test");
-  }
+  GameObject* debug = Ui("DebugObject", rt, {720, 100}, {0, -560});
+  engine::Button* direct = SceneBuilding::UiButton("GameSceneDirectButton", &debug->transform(), "game/button_blue",
+                                                   "", {240, 84}, {-140, 0}, kLabelOutline, 32);
+  SceneBuilding::Localize(direct->gameObject().GetComponentInChildren<engine::Text>(), "title_debug_play");
+  engine::Button* meTest = SceneBuilding::UiButton("MeTestButton", &debug->transform(), "game/button_pink", "ME Test",
+                                                   {240, 84}, {140, 0}, kLabelOutline, 32);
 
-  GameObject* exitDialog = ExitDialogView::Create(&rt);
+  GameObject* exitDialog = ExitDialogView::Create(rt);
   GameObject* managerObj = GameObject::Create("TitleManager");
   managerObj->AddComponent<EscapeManager>();
   auto* manager = managerObj->AddComponent<TitleManager>();
@@ -102,7 +79,7 @@ void BuildTitleScene() {
   direct->onClick.push_back([mRef] {
     if (TitleManager* m = mRef.get()) m->GameSceneDirectButton();
   });
-  meTestObj->GetComponent<engine::Button>()->onClick.push_back([mRef] {
+  meTest->onClick.push_back([mRef] {
     if (TitleManager* m = mRef.get()) m->MeTestButton();
   });
   // Hidden from the first frame; the manager shows it in debug mode when it starts.

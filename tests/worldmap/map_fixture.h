@@ -16,6 +16,8 @@
 #include "engine/testing/runner.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
+#include "foundation/debug_mode.h"
+#include "foundation/game_statics.h"
 #include "foundation/next_stage_request.h"
 #include "foundation/scene_change.h"
 #include "foundation/scene_loader.h"
@@ -30,16 +32,8 @@
 namespace map_fixture {
 
 inline void ResetStatics() {
-  StageSelectManager::NextFlg = false;
-  StageSelectManager::DebugFirstDialog = true;
-  GameController::DebugMode = false;
-  GameController::ClearFlg = GameController::GameOverFlg = GameController::EndFlg = false;
-  GameController::SceneChangeFlg = false;
-  GameController::StageNumber = 1;
-  GameController::CycleMode = false;
-  SceneLoader::sceneLoaderThread.reset();
-  SoundManager::NowBgmName.clear();
-  SoundManager::_instance.reset();
+  GameStatics::ResetAll();
+  SetDebugModeSource(nullptr);
   StageSelectData::stageData = StageSelectData::BuiltInStageData();
   StageSelectData::openStageData = StageSelectData::BuiltInOpenStageData();
   SetNextStageSheetRequester(nullptr);
@@ -57,7 +51,9 @@ class MapTest : public ::testing::Test {
         std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullRenderer>(engine::PixelSize{720, 1280})));
     run->SetScenes({{"Main", [] {}}, {"Title", BuildTitleScene}, {"Game", BuildGameScene},
                     {"StageSelect", BuildStageSelectScene}});
+    // As the game composes it.
     SetNextStageSheetRequester([] { StageSelectManager::NextFlg = true; });
+    SetDebugModeSource([] { return GameController::DebugMode; });
   }
   void TearDown() override {
     run.reset();
