@@ -457,6 +457,9 @@ void BuildGameScene() {
     guard->raycastTarget(true);
     guard->gameObject().SetActive(false);
     gc->guardObject = &guard->gameObject();
+    // Under the dialogs: it keeps presses off the board and its buttons while the finish
+    // plays, and the result's buttons above it must still take theirs.
+    if (GameObject* first = gc->startDialog.get()) guard->transform().SetSiblingIndex(first->transform().GetSiblingIndex());
   }
   gc->particleDialogList = {gc->startDialog, gc->pauseDialog, gc->continueDialog, gc->clearDialog, gc->gameOverDialog};
   BuildAimGuide(*gc);  // aiming, aim guide, flight and landing

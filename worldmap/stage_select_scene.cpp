@@ -174,8 +174,8 @@ void BuildStageSelectScene() {
     ssm->worldNameText = SceneBuilding::UiText("WorldName", h, "", {320, 60}, {0, 42}, 36, Color::white(), kLabelOutline);
     SceneBuilding::UiImage("RateStar", h, "game/star_on", {46, 46}, {-34, -38});
     ssm->releseRateText = SceneBuilding::UiText("ReleseRate", h, "0%", {110, 44}, {26, -38}, 32, kInk);
-    BuildLifeSet(*h, {-222, -36});
-    BuildTicketSet(*h, {222, -36});
+    BuildLifeSet(*h, {-240, -36});
+    BuildTicketSet(*h, {240, -36});
   }
 
   {

@@ -84,7 +84,10 @@ TEST_F(PlayerRoad, TitleMapSheetPlayClearAndBackToTheMapWithTheNewStars) {
   ASSERT_GE(stars, 1);
   EXPECT_EQ(SaveData::NowStageLoad(0), 1);
 
-  gc->NextButton();
+  ASSERT_TRUE(gc->resultNextButton);
+  // The result's own button, pressed as a player does, over the guard of the finish.
+  run->StepSeconds(1.0f);
+  input().Click(ScreenOf(*gc->resultNextButton));
   ASSERT_TRUE(WaitForScene("StageSelect"));
   map = StageSelectSceneManager();
   ASSERT_NE(map, nullptr);
