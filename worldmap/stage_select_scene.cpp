@@ -119,6 +119,8 @@ void BuildStageSelectScene() {
     auto* block = blockObj->AddComponent<StageBlock>();
     engine::SpriteRenderer* ground = SpriteObj("Ground", &blockObj->transform(), MapArt("block_1_0"), {0, kGroundDrop, 0});
     block->spriteRenderer = ground;
+    // Foam round the block at the water line; the blocks' own ground covers its middle.
+    SpriteObj("Shore", &blockObj->transform(), MapArt("shore"), {0, kGroundDrop - 0.12f, 0}, -50);
     {
       GameObject* numberObj = Make("Number", &blockObj->transform(), {0, -0.04f, 0});
       auto* number = numberObj->AddComponent<engine::TextMesh>();
@@ -174,8 +176,8 @@ void BuildStageSelectScene() {
     ssm->worldNameText = SceneBuilding::UiText("WorldName", h, "", {320, 60}, {0, 42}, 36, Color::white(), kLabelOutline);
     SceneBuilding::UiImage("RateStar", h, "game/star_on", {46, 46}, {-34, -38});
     ssm->releseRateText = SceneBuilding::UiText("ReleseRate", h, "0%", {110, 44}, {26, -38}, 32, kInk);
-    BuildLifeSet(*h, {-240, -36});
-    BuildTicketSet(*h, {240, -36});
+    BuildLifeSet(*h, {-230, -36});
+    BuildTicketSet(*h, {230, -36});
   }
 
   {
