@@ -17,7 +17,7 @@
 #include "puzzle/game_controller.h"
 #include "stagedata/stage_select_data.h"
 #include "stagedata/world_layout.h"
-#include "worldmap/stage_sheet_stand_in.h"
+#include "worldmap/normal_stage_dialog.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -383,7 +383,7 @@ void StageSelectManager::TapMap(Vector2 screen) {
   if (first < 1 || first > NextPlayableStage()) return;  // not reached yet
   OpenNomalStageDialog();
   if (engine::GameObject* sheet = normalStage.get()) {
-    if (auto* standIn = sheet->GetComponent<StageSheetStandIn>()) standIn->PrintDialog(first);
+    if (auto* dialog = sheet->GetComponent<NormalStageDialog>()) dialog->PrintDialog(first);
   }
   SoundManager::PlaySe(SoundName::Se::SE_ButtonNormal);
 }

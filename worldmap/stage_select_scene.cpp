@@ -20,7 +20,7 @@
 #include "worldmap/life_set.h"
 #include "worldmap/stage_block.h"
 #include "worldmap/stage_select_manager.h"
-#include "worldmap/stage_sheet_stand_in.h"
+#include "worldmap/normal_stage_dialog.h"
 #include "worldmap/ticket_manager.h"
 #include "worldmap/ticket_set.h"
 
@@ -181,31 +181,11 @@ void BuildStageSelectScene() {
   }
 
   {
-    // The stage sheet: a panel at the bottom, hidden until the map opens it.
-    GameObject* sheet = SceneBuilding::Ui("NormalStageDialog", rt, {680, 330}, {0, -470});
-    Transform* t = &sheet->transform();
-    engine::Image* blocker = SceneBuilding::UiImage("Blocker", t, "", {680, 330}, {0, 0});
-    blocker->color(Color(1, 1, 1, 0));
-    blocker->raycastTarget(true);  // the map under the sheet takes no taps
-    SceneBuilding::UiImage("Frame", t, "ui/dialog_frame", {680, 330}, {0, 0}, true);
-    SceneBuilding::UiImage("Ribbon", t, "ui/dialog_ribbon", {380, 92}, {0, 160});
-    auto* standIn = sheet->AddComponent<StageSheetStandIn>();
-    standIn->titleText = SceneBuilding::UiText("Title", t, "关卡1", {320, 64}, {0, 168}, 40, Color::white(), kLabelOutline);
-    standIn->starImageSprite = {engine::Sprite::Load("game/star_off"), engine::Sprite::Load("game/star_on")};
-    for (int i = 0; i < 3; ++i) {
-      const float x = static_cast<float>(i - 1) * 110;
-      standIn->starImage.emplace_back(
-          SceneBuilding::UiImage("Star" + std::to_string(i + 1), t, "game/star_off", {96, 96}, {x, i == 1 ? 62.0f : 44.0f}));
-    }
-    engine::Ref<StageSheetStandIn> sheetRef(standIn);
-    SceneBuilding::UiButton("PlayButton", t, "game/button_green", "开始", {300, 104}, {0, -62}, kLabelOutline, 44, [sheetRef] {
-      if (StageSheetStandIn* s = sheetRef.get()) s->Play();
-    });
-    SceneBuilding::UiButton("CloseButton", t, "game/button_pink", "×", {84, 84}, {296, 140}, kLabelOutline, 48, [sheetRef] {
-      if (StageSheetStandIn* s = sheetRef.get()) s->Close();
-    });
-    sheet->SetActive(false);
-    ssm->normalStage = sheet;
-    ssm->escapeTargetDialogList = {sheet};
+    // The stage sheet at the bottom, hidden until the map opens it, and its life-shortage
+    // dialog. The map's own back key closes them, the later one first; the scene has no
+    // back-key dispatcher, so neither registers a second handler for the same press.
+    NormalStageDialog* sheet = BuildNormalStageDialog(*rt);
+    ssm->normalStage = &sheet->gameObject();
+    ssm->escapeTargetDialogList = {&sheet->gameObject(), sheet->lifeNotHaveDialog};
   }
 }

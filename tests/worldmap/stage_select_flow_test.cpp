@@ -10,7 +10,7 @@
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
 #include "tests/worldmap/map_fixture.h"
-#include "worldmap/stage_sheet_stand_in.h"
+#include "worldmap/normal_stage_dialog.h"
 #include "worldmap/title_manager.h"
 #include "worldmap/title_scene.h"
 
@@ -64,9 +64,9 @@ TEST_F(PlayerRoad, TitleMapSheetPlayClearAndBackToTheMapWithTheNewStars) {
   EXPECT_FALSE(sheet->activeSelf());
   TapBlock(*map, 1);
   ASSERT_TRUE(sheet->activeSelf());
-  auto* standIn = sheet->GetComponent<StageSheetStandIn>();
-  EXPECT_EQ(standIn->selectStageNum, 1);
-  EXPECT_EQ(standIn->titleText->text(), "关卡1");
+  auto* shown = sheet->GetComponent<NormalStageDialog>();
+  EXPECT_EQ(shown->selectStageNum, 1);
+  EXPECT_EQ(shown->titleText->text(), "关卡1");
 
   input().Click(ScreenOf(*Child(sheet, "PlayButton")));
   ASSERT_TRUE(WaitForScene("Game"));
@@ -96,7 +96,7 @@ TEST_F(PlayerRoad, TitleMapSheetPlayClearAndBackToTheMapWithTheNewStars) {
   sheet = map->normalStage.get();
   ASSERT_TRUE(sheet->activeSelf());
   EXPECT_FALSE(StageSelectManager::NextFlg) << "the sheet took the request";
-  EXPECT_EQ(sheet->GetComponent<StageSheetStandIn>()->selectStageNum, 2);
+  EXPECT_EQ(sheet->GetComponent<NormalStageDialog>()->selectStageNum, 2);
   StageBlock* first = BlockOf(*map, 1);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(GroundIndex(*first), stars + (first->Data().type - 1) * StageBlock::pattern);
@@ -108,7 +108,7 @@ TEST_F(PlayerRoad, TitleMapSheetPlayClearAndBackToTheMapWithTheNewStars) {
   ASSERT_FALSE(sheet->activeSelf());
   TapBlock(*map, 2);
   EXPECT_TRUE(sheet->activeSelf());
-  EXPECT_EQ(sheet->GetComponent<StageSheetStandIn>()->selectStageNum, 2);
+  EXPECT_EQ(sheet->GetComponent<NormalStageDialog>()->selectStageNum, 2);
 }
 
 TEST_F(PlayerRoad, BackKeyClosesTheLastOpenDialogFirstThenLeavesForTheTitle) {
@@ -133,6 +133,29 @@ TEST_F(PlayerRoad, BackKeyClosesTheLastOpenDialogFirstThenLeavesForTheTitle) {
 
   input().BackKey();
   ASSERT_TRUE(WaitForScene("Title"));
+}
+
+TEST_F(PlayerRoad, WithoutALifeThePlayButtonOpensTheShortageDialogWhichTheBackKeyClosesFirst) {
+  StageSelectManager* map = OpenMap();
+  SaveData::Life(0);
+  TapBlock(*map, 1);
+  GameObject* sheet = map->normalStage.get();
+  ASSERT_TRUE(sheet->activeSelf());
+  input().Click(ScreenOf(*Child(sheet, "PlayButton")));
+  run->Step(3);
+  GameObject* shortage = sheet->GetComponent<NormalStageDialog>()->lifeNotHaveDialog.get();
+  ASSERT_NE(shortage, nullptr);
+  EXPECT_TRUE(shortage->activeSelf());
+  EXPECT_EQ(ActiveScene(), "StageSelect") << "nothing paid, nothing started";
+
+  input().BackKey();
+  run->StepSeconds(1.0f);
+  EXPECT_FALSE(shortage->activeSelf());
+  EXPECT_TRUE(sheet->activeSelf()) << "one press closes one dialog";
+  input().BackKey();
+  run->Step(2);
+  EXPECT_FALSE(sheet->activeSelf());
+  EXPECT_EQ(ActiveScene(), "StageSelect");
 }
 
 TEST_F(PlayerRoad, BackKeyDoesNothingWhileTheMapHoldsIt) {

@@ -247,7 +247,12 @@ TEST_F(MapCamera, TheWheelOverTheMapZoomsLikeAPinchAndOverTheSheetDoesNot) {
 
   m->OpenNomalStageDialog();
   run->Step();
-  input().Move(ScreenOf(*m->normalStage));
+  const engine::Transform* card = nullptr;
+  for (const auto* t : m->normalStage->transform().children()) {
+    if (t->gameObject().name() == "Card") card = t;
+  }
+  ASSERT_NE(card, nullptr);
+  input().Move(ScreenOf(card->gameObject()));
   input().Wheel({0, 3});
   run->Step();
   EXPECT_FLOAT_EQ(cam->orthographicSize(), m->espandSizeMax) << "the sheet takes the wheel";
