@@ -88,7 +88,8 @@ void BuildStageSelectScene() {
   engine::App::AwakeBatch batch;
 
   // --- camera and the ground under the map ---
-  GameObject* camObj = Make("Main Camera", nullptr, {0, 0, -10});
+  // A little below the grid's centre, so the map sits between the header and the sheet.
+  GameObject* camObj = Make("Main Camera", nullptr, {0, -1.0f, -10});
   camObj->tag("MainCamera");
   auto* cam = camObj->AddComponent<engine::Camera>();
   cam->orthographicSize(6.4f);
