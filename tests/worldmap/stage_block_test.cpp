@@ -21,6 +21,7 @@
 #include "tests/worldmap/map_fixture.h"
 #include "worldmap/deco_anim_manager.h"
 #include "worldmap/stage_block.h"
+#include "worldmap/stage_block_edit.h"
 
 namespace {
 
@@ -153,6 +154,34 @@ TEST_F(BlockTest, ADecorationIsPlacedOnceAndTakesTheBlocksMirror) {
   EXPECT_EQ(block->DecorationClone(), nullptr);
   run.Step();
   EXPECT_EQ(GameObject::Find("DecoB(Clone)"), nullptr) << "removing destroys it";
+}
+
+// ---- the editor's handle ----
+
+TEST_F(BlockTest, TheEditorDimsABlockWhoseFirstStageWasChangedAndCopiesItsEditsIn) {
+  block->SetInfo(BlockData({4, 5}, 1, 1, 0, 1));
+  auto* edit = block->gameObject().AddComponent<StageBlockEdit>();
+  edit->stageBlock = block;
+  edit->sprite = block->spriteRenderer;
+  run.Step();
+  EXPECT_EQ(edit->start_order, 4);
+  EXPECT_EQ(edit->order_id, (std::vector<int>{4, 5}));
+  EXPECT_FLOAT_EQ(block->spriteRenderer->color().a, 1.0f);
+
+  edit->order_id = {6, 5};
+  edit->blockType = 2;
+  edit->decoActive = true;
+  edit->deco_release = {6, 7};
+  run.Step();
+  EXPECT_FLOAT_EQ(block->spriteRenderer->color().a, 0.5f);
+  EXPECT_EQ(block->Data().order_id, (std::vector<int>{6, 5}));
+  EXPECT_EQ(Shown(), 4) << "ground kind 2, no stars";
+  EXPECT_NE(block->DecorationClone(), nullptr);
+  EXPECT_EQ(block->deco_release, (std::vector<int>{6, 7}));
+
+  edit->order_id = {4, 5};
+  run.Step();
+  EXPECT_FLOAT_EQ(block->spriteRenderer->color().a, 1.0f);
 }
 
 // ---- decoration animations ----
