@@ -88,8 +88,9 @@ void BuildStageSelectScene() {
   engine::App::AwakeBatch batch;
 
   // --- camera and the ground under the map ---
-  // A little below the grid's centre, so the map sits between the header and the sheet.
-  GameObject* camObj = Make("Main Camera", nullptr, {0, -1.0f, -10});
+  // A little below the grid's centre, so the map sits between the header and the sheet, and
+  // a little left, where the taller worlds reach further.
+  GameObject* camObj = Make("Main Camera", nullptr, {-0.25f, -1.0f, -10});
   camObj->tag("MainCamera");
   auto* cam = camObj->AddComponent<engine::Camera>();
   cam->orthographicSize(6.4f);
@@ -108,7 +109,7 @@ void BuildStageSelectScene() {
   ssm->mainCamera = cam;
   ssm->offset = kOffset;
   ssm->defaultX = 7.5f;
-  ssm->defaultCamSize = 7.6f;
+  ssm->defaultCamSize = 8.0f;
   ssm->flickMax = {3.4f, 2.4f};
   ssm->flickMin = {-3.4f, -2.4f};
 
