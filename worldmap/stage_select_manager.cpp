@@ -389,11 +389,8 @@ void StageSelectManager::TapMap(Vector2 screen) {
 }
 
 void StageSelectManager::OpenNomalStageDialog() {
-  engine::GameObject* sheet = normalStage.get();
-  if (sheet == nullptr) return;
-  // Each opening runs the sheet's opening steps afresh.
-  if (sheet->activeSelf()) sheet->SetActive(false);
-  sheet->SetActive(true);
+  // Its activation runs the sheet's opening steps; an open sheet stays as it is.
+  if (engine::GameObject* sheet = normalStage.get()) sheet->SetActive(true);
 }
 
 // ---- back key ----

@@ -97,6 +97,8 @@ TEST_F(PlayerRoad, TitleMapSheetPlayClearAndBackToTheMapWithTheNewStars) {
   ASSERT_TRUE(sheet->activeSelf());
   EXPECT_FALSE(StageSelectManager::NextFlg) << "the sheet took the request";
   EXPECT_EQ(sheet->GetComponent<NormalStageDialog>()->selectStageNum, 2);
+  run->Step(5);
+  EXPECT_EQ(sheet->GetComponent<NormalStageDialog>()->itemList.size(), 2u) << "the list reaches stage 2 now";
   StageBlock* first = BlockOf(*map, 1);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(GroundIndex(*first), stars + (first->Data().type - 1) * StageBlock::pattern);
