@@ -6,6 +6,7 @@
 #include "foundation/next_stage_request.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
+#include "social/twitter_sample.h"
 #include "worldmap/startup_steps.h"
 #include "worldmap/stage_select_manager.h"
 #include "worldmap/stage_select_scene.h"
@@ -19,7 +20,8 @@ SceneList Scenes() {
       .Set(SceneName::Title, BuildTitleScene)
       .Set(SceneName::Game, BuildGameScene)
       .Set(SceneName::StageSelect, BuildStageSelectScene)
-      .Set(SceneList::CreateWorldData, [] { PlaceholderScenes::Build(std::string(SceneList::CreateWorldData)); });
+      .Set(SceneList::CreateWorldData, [] { PlaceholderScenes::Build(std::string(SceneList::CreateWorldData)); })
+      .Set(SceneList::TwitterSample, Ovrix::Twitter::TwitterSampleScene::Build);
   return list;
 }
 
