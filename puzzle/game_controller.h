@@ -401,9 +401,6 @@ class GameController final : public engine::Behaviour {
       illustTicketAnimUsePause;
   engine::Ref<engine::GameObject> shooterHolder;
 
-  // Until the world map's StageSelectManager::NextFlg exists, the play scene raises this;
-  // the world-map issue points it at its own.
-  static inline bool NextStageRequested = false;
   // A score as "#,0": digits in groups of three with commas.
   static std::string ScoreText(int value);
   void LogoEffectOn(LogoEffectName name);

@@ -26,6 +26,7 @@
 #include "stagedata/stage_data.h"
 #include "tests/puzzle/game_fixture.h"
 #include "tests/puzzle/play_scene_test.h"
+#include "foundation/next_stage_request.h"
 #include "tests/server/test_server.h"
 
 using BT = Bubble::BubbleType;
@@ -44,7 +45,7 @@ class TurnScene : public PlaySceneTest {
   void TearDown() override {
     PlaySceneTest::TearDown();
     GameController::SceneChangeFlg = false;
-    GameController::NextStageRequested = false;
+    SetNextStageSheetRequester(nullptr);
   }
 
   void Open(int stage, const std::string& map = "", engine::testing::RunnerOptions options = {}) {
@@ -443,15 +444,29 @@ TEST_F(TurnScene, RefusedContinueLeadsToTheFailureResultWithNoStarWritten) {
 TEST_F(TurnScene, NavigationIgnoresASecondPressDuringTheFade) {
   Open(1);
   SaveData::Life(3);
+  int nextRequests = 0;
+  SetNextStageSheetRequester([&nextRequests] { ++nextRequests; });
   gc->Clear();
   gc->NextButton();
   EXPECT_TRUE(GameController::SceneChangeFlg);
-  EXPECT_TRUE(GameController::NextStageRequested);
+  EXPECT_EQ(nextRequests, 1) << "the map is asked for the next stage's sheet";
   gc->RetryButton();
   gc->StageButton();
   EXPECT_EQ(SaveData::Life(), 4) << "the clear's life back, and no life spent by the retry";
+  EXPECT_EQ(nextRequests, 1);
   EXPECT_FALSE(gc->retryFlg);
   EXPECT_FALSE(gc->gameStartFlg);
+}
+
+// The built-in world tables hold every stage from the start of a run, so a clear late in
+// the last world is kept as that world's progress, not as stage 250 of no world.
+TEST_F(TurnScene, AClearInTheLastWorldRecordsItsProgressThereBeforeAnyWorldAssetIsRead) {
+  Open(250);
+  SaveData::SelectWorld(2);  // the map of the third world started it
+  gc->Clear();
+  EXPECT_EQ(SaveData::NowStageLoad(2), 75);
+  EXPECT_EQ(SaveData::NowStageLoad(0), 0);
+  EXPECT_EQ(SaveData::BestStageNum(), 250);
 }
 
 TEST_F(TurnScene, RetryFromTheClearResultReloadsAtTheNextFrame) {
@@ -512,11 +527,14 @@ TEST_P(ResultPress, AButtonOfTheShownResultLeavesThePlay) {
     gc->GameOverDialogSet();
     ASSERT_TRUE(run->StepUntil(200, [&] { return Shown(gc->gameOverDialog); }));
   }
+  bool nextRequested = false;
+  SetNextStageSheetRequester([&nextRequested] { nextRequested = true; });
   run->Step(2);
   input().Click({360 + c.where.x, 640 + c.where.y});
   run->Step(3);
+  SetNextStageSheetRequester({});
   EXPECT_TRUE(GameController::SceneChangeFlg);
-  EXPECT_EQ(GameController::NextStageRequested, c.next);
+  EXPECT_EQ(nextRequested, c.next);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ResultPress,
