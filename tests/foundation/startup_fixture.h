@@ -104,6 +104,8 @@ class FixedReplyServer {
     server_.Post(".*", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content(body_, "application/json");
     });
+    // An idle keep-alive connection holds the stop for this long.
+    server_.set_keep_alive_timeout(1);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::yield();
