@@ -154,6 +154,17 @@ TEST(ConfigTest, RefusesBrokenSettingsWithAReason) {
   }
 }
 
+// Settings files are written by hand: a date without its leading zeros is the same date,
+// and one past 2262 is a date too (a present that never ends).
+TEST(ConfigTest, ReadsUnpaddedAndFarPresentDates) {
+  std::string error;
+  auto c = ServerConfig::Parse(
+      R"({"presents":[{"id":1,"start":"2099/1/1 0:00:00","end":"9999/12/31 23:59:59"}]})", &error);
+  ASSERT_TRUE(c) << error;
+  ASSERT_EQ(c->presents.size(), 1u);
+  EXPECT_EQ(c->presents[0].start, "2099/1/1 0:00:00");
+}
+
 TEST(ConfigTest, ShippedSettingsCoverEveryGeneralSetting) {
   std::string error;
   auto c = ServerConfig::Load(PURRVALE_SERVER_CONFIG, &error);
