@@ -1,5 +1,5 @@
-// The date text: any text read as a date writes back as the padded form of the same date,
-// and reads again as the same instant.
+// The date text: any text read as a date is an instant on that day, writes back in the
+// padded form and reads again.
 #include <string>
 
 #include "engine/core/clock.h"
@@ -13,6 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (point) {
     if (!local) __builtin_trap();
     const std::string written = engine::DateText::Format(*point);
+    // The instant is on the day the text named (an hour skipped by summer time can move
+    // the time, never the day): a conversion that overflows lands centuries away.
+    const engine::LocalDateTime back = engine::DateText::ToLocal(*point);
+    if (back.year != local->year || back.month != local->month || back.day != local->day) __builtin_trap();
     const auto again = engine::DateText::Parse(written);
     if (!again) __builtin_trap();
     // Local time may skip or repeat an hour; the text written must at least read back.
