@@ -1,12 +1,8 @@
 #include "foundation/save_failure_notice.h"
 
 #include "engine/core/log.h"
-#include "engine/render/sprite.h"
 #include "engine/store/key_value_store.h"
-#include "engine/ui/button.h"
 #include "engine/ui/image.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/text.h"
 #include "foundation/language.h"
 #include "foundation/scene_building.h"
 
@@ -14,8 +10,6 @@ namespace {
 
 using engine::Color;
 using engine::GameObject;
-using SceneBuilding::Label;
-using SceneBuilding::UiObject;
 
 // Above the loading overlay and the scene-change cover: nothing may hide it.
 constexpr int kCanvasOrder = 30000;
@@ -42,37 +36,22 @@ void SaveFailureNotice::Update() {
 
 void SaveFailureNotice::Show() {
   const int slot = Slot();
-  GameObject* canvas = SceneBuilding::OverlayCanvas("SaveFailureCanvas", transform(), kCanvasOrder);
-  GameObject* root = GameObject::Create("SaveFailureDialog", &canvas->transform());
-  engine::RectTransform::Of(*root)->Stretch();
+  GameObject* canvas = SceneBuilding::OverlayCanvas("SaveFailureCanvas", &transform(), kCanvasOrder);
+  GameObject* root = SceneBuilding::UiStretched("SaveFailureDialog", &canvas->transform());
 
   // The filter takes the presses meant for the screen underneath.
-  GameObject* filter = GameObject::Create("Back Filter", &root->transform());
-  engine::RectTransform::Of(*filter)->Stretch();
+  GameObject* filter = SceneBuilding::UiStretched("Back Filter", &root->transform());
   filter->AddComponent<engine::Image>()->color({0.08f, 0.05f, 0.12f, 0.62f});
 
-  GameObject* frame = UiObject("Frame", root->transform(), {0, 20}, {580, 380});
-  auto* frameImage = frame->AddComponent<engine::Image>();
-  frameImage->sprite(engine::Sprite::Load("ui/dialog_frame"));
-  frameImage->type(engine::Image::Type::Sliced);
-  frameImage->raycastTarget(false);
+  engine::Image* frame =
+      SceneBuilding::UiImage("Frame", &root->transform(), "ui/dialog_frame", {580, 380}, {0, 20}, true);
+  engine::Transform* inFrame = &frame->gameObject().transform();
+  SceneBuilding::UiText("Message", inFrame, Message(slot), {500, 200}, {0, 50}, 32, Color::FromRGB(0x6B4A2E));
 
-  GameObject* message = UiObject("Message", frame->transform(), {0, 50}, {500, 200});
-  Label(*message, 32, Color::FromRGB(0x6B4A2E), Message(slot));
-
-  GameObject* ok = UiObject("OK Button", frame->transform(), {0, -110}, {240, 88});
-  auto* okImage = ok->AddComponent<engine::Image>();
-  okImage->sprite(engine::Sprite::Load("ui/dialog_button_green"));
-  okImage->type(engine::Image::Type::Sliced);
-  GameObject* okText = GameObject::Create("Text", &ok->transform());
-  engine::RectTransform::Of(*okText)->Stretch();
-  Label(*okText, 34, Color::white(), ButtonText(slot));
-  auto* button = ok->AddComponent<engine::Button>();
-  button->targetGraphic(okImage);
-  button->transition(engine::SelectableTransition::Scale);
   engine::Ref<GameObject> canvasRef(canvas);
-  button->onClick.push_back([canvasRef] {
-    if (GameObject* c = canvasRef.get()) engine::Destroy(c);
-  });
+  SceneBuilding::UiButton("OK Button", inFrame, "ui/dialog_button_green", ButtonText(slot), {240, 88}, {0, -110},
+                          {Color::FromRGB(0x1D7D33), 2}, 34, [canvasRef] {
+                            if (GameObject* c = canvasRef.get()) engine::Destroy(c);
+                          });
   dialog = root;
 }

@@ -12,14 +12,16 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "foundation/dialog_open_close.h"
 #include "foundation/save_data.h"
+#include "foundation/scene_name.h"
 #include "foundation/sound_manager.h"
 #include "puzzle/shoot_bubble.h"
 #include "stagedata/stage_data.h"
 
 namespace {
 
-bool InMainScene() { return engine::SceneManager::GetActiveScene().name == "Main"; }
+bool InMainScene() { return engine::SceneManager::GetActiveScene().name == ToString(SceneName::Main); }
 
 }  // namespace
 
@@ -340,6 +342,15 @@ void GameController::EscapeCheck() {
     return;
   }
   const bool open = !Shown(pauseDialog);
-  Show(pauseDialog, open);
+  if (auto* dialog = pauseDialog ? pauseDialog->GetComponent<DialogOpenClose>() : nullptr) {
+    // The dialog hides itself once its closing animation has played.
+    if (open) {
+      dialog->Open();
+    } else {
+      dialog->Close();
+    }
+  } else {
+    Show(pauseDialog, open);
+  }
   Show(headerObject, open);
 }

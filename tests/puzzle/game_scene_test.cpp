@@ -19,6 +19,7 @@
 #include "engine/testing/runner.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
+#include "foundation/dialog_open_close.h"
 #include "foundation/save_data.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
@@ -192,8 +193,12 @@ TEST_F(GameScene, BackKeyTogglesPauseOnlyWhenAllowed) {
   EXPECT_TRUE(gc->headerObject->activeSelf());
   input().BackKey();
   run->Step();
-  EXPECT_FALSE(gc->pauseDialog->activeSelf());
   EXPECT_FALSE(gc->headerObject->activeSelf());
+  // The pause dialog plays its closing animation and then hides itself.
+  const auto* openClose = gc->pauseDialog->GetComponent<DialogOpenClose>();
+  ASSERT_NE(openClose, nullptr);
+  EXPECT_TRUE(openClose->closeFlg);
+  ASSERT_TRUE(run->StepUntil(40, [&] { return !gc->pauseDialog->activeSelf(); }));
   gc->itemAlmightyDialog->SetActive(true);
   input().BackKey();
   run->Step();
@@ -204,6 +209,27 @@ TEST_F(GameScene, BackKeyTogglesPauseOnlyWhenAllowed) {
   run->Step();
   EXPECT_FALSE(gc->pauseDialog->activeSelf()) << "after the end the key only hides the pause";
   GameController::EndFlg = false;
+}
+
+TEST_F(GameScene, PauseOpensWithTheDialogAnimationUnderTheStagesHeaderBar) {
+  Open(4);
+  PlayReady();
+  input().BackKey();
+  run->Step(3);
+  engine::Transform* frame = gc->pauseDialog->transform().Find("Frame");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(gc->pauseDialog->transform().Find("Back Filter"), nullptr);
+  EXPECT_NE(frame->Find("RetryButton"), nullptr) << "the content grows with the frame";
+  EXPECT_LT(frame->localScale().x, 1.0f) << "a few frames in, the frame is still opening";
+  run->StepSeconds(0.5f);
+  EXPECT_NEAR(frame->localScale().x, 1.0f, 1e-4f);
+  // The header bar names the stage and is drawn over the dialogs' dimming.
+  engine::Transform* stage = gc->headerObject->transform().Find("StageNumber");
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(stage->gameObject().GetComponent<engine::Text>()->text(), "关卡 4");
+  for (engine::GameObject* dialog : {gc->pauseDialog.get(), gc->clearDialog.get(), gc->gameOverDialog.get()}) {
+    EXPECT_GT(gc->headerObject->transform().GetSiblingIndex(), dialog->transform().GetSiblingIndex()) << dialog->name();
+  }
 }
 
 TEST_F(GameScene, CycleModeBackKeyOnlyLogs) {
