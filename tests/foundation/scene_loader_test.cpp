@@ -188,7 +188,7 @@ TEST_F(SceneLoaderTest, NewChangeCanStartAsSoonAsOneEnds) {
   EXPECT_EQ(Active(), "Game");
 }
 
-TEST_F(SceneLoaderTest, GameChangeCoversInAThirdOfASecondAndRemovesItsCover) {
+TEST_F(SceneLoaderTest, GameChangeCoversInAQuarterOfASecondAndRemovesItsCover) {
   SceneChange::FadeInOut("Title");
   ASSERT_EQ(Covers(), 1);
   SceneChangeEffect::FadeCanvasGroup* cover = engine::FindObjectOfType<SceneChangeEffect::FadeCanvasGroup>();
@@ -202,8 +202,7 @@ TEST_F(SceneLoaderTest, GameChangeCoversInAThirdOfASecondAndRemovesItsCover) {
     ++frames;
     ASSERT_TRUE(ref) << "the cover must survive until the change ends";
   }
-  EXPECT_GE(frames, 20);
-  EXPECT_LE(frames, 21);
+  EXPECT_EQ(frames, 15);  // a quarter of a second at 60 Hz
   EXPECT_FLOAT_EQ(ref->image->alpha(), 1);  // full in the frame the scene loaded
   EXPECT_EQ(ref->gameObject().scene(), -1);
 

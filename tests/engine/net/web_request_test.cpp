@@ -5,12 +5,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <httplib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
 #include <thread>
+
+#include "tests/support/loopback_server.h"
 
 namespace engine {
 namespace {
@@ -44,43 +45,39 @@ class LoopbackSocket {
 class WebRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+    server_.http().Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
       std::string out;
       for (const auto& [name, value] : req.params) out += name + "=" + value + "\n";
       res.set_content(out, "text/plain");
     });
-    server_.Post("/raw", [](const httplib::Request& req, httplib::Response& res) {
+    server_.http().Post("/raw", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.body + "|" + req.get_header_value("Content-Type"), "text/plain");
     });
-    server_.Get("/get", [](const httplib::Request& req, httplib::Response& res) {
+    server_.http().Get("/get", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::string("method=") + req.method + " q=" + req.get_param_value("q"),
                       "text/plain");
     });
-    server_.Get("/headers", [](const httplib::Request& req, httplib::Response& res) {
+    server_.http().Get("/headers", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.get_header_value("X-Game") + "|" +
                           std::to_string(req.has_header("X-Injected")),
                       "text/plain");
     });
-    server_.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
+    server_.http().Get("/fail", [](const httplib::Request&, httplib::Response& res) {
       res.status = 500;
       res.set_content(R"({"eof":false,"error":"broken"})", "application/json");
     });
-    server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+    server_.http().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content("nothing here", "text/plain");
     });
-    server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
+    server_.http().Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("/get?q=moved");
     });
-    server_.Get(R"(/n/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+    server_.http().Get(R"(/n/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content("reply " + req.matches[1].str(), "text/plain");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port_, 0);
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    for (int i = 0; i < 2000 && !server_.is_running(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(server_.is_running());
+    ASSERT_TRUE(server_.Start());
+    port_ = server_.Port();
     client_->settings().connectTimeoutMs = 2000;
     client_->settings().stallTimeoutSeconds = 5;
   }
@@ -88,8 +85,7 @@ class WebRequestTest : public ::testing::Test {
   void TearDown() override {
     // Closing the client's idle keep-alive connections first lets the server stop at once.
     client_.reset();
-    server_.stop();
-    if (thread_.joinable()) thread_.join();
+    server_.Stop();
   }
 
   std::string Url(const std::string& path) const {
@@ -111,8 +107,7 @@ class WebRequestTest : public ::testing::Test {
     return StepUntilDone(std::vector<WebRequest*>{&request}, maxFrames);
   }
 
-  httplib::Server server_;
-  std::thread thread_;
+  test_support::LoopbackServer server_;
   int port_ = 0;
   std::unique_ptr<HttpClient> client_ = std::make_unique<HttpClient>();
 };
