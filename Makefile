@@ -2,9 +2,11 @@
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-sanitize bench playtest clean
+.PHONY: all deps configure build run test test-sanitize bench playtest fuzz clean
 
 all: build
 
@@ -19,7 +21,9 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the game and the local server: the tests and benchmarks wait for `make test`.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target purrvale purrvale-server
 	@bash scripts/run-game $(BUILD)
 
 test: build
@@ -41,5 +45,10 @@ playtest: configure
 	cmake --build $(BUILD) -j $(JOBS) --target autoplay
 	$(BUILD)/tools/autoplay/autoplay --sweep --seeds 3 --jobs $(PLAYTEST_JOBS) --out $(BUILD)/playtest.tsv
 
+# Each fuzz harness in turn for FUZZ_SECONDS (libFuzzer, clang); `make test` replays the
+# kept corpora without fuzzing.
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/run-fuzz $(FUZZ_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
