@@ -3,6 +3,7 @@
 // character with an optional digit. Plain code, no scene: the board builder, the stage
 // sheet, the level generator and the validator all read maps through it.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,16 @@ class MapString final {
   static int Width(int stageType) { return stageType == 0 ? NormalWidth : RotateWidth; }
   // Cells of row y on a board of width w: w for even rows, w - 1 for odd rows.
   static int RowWidth(int width, int y) { return (y % 2 == 0) ? width : width - 1; }
+  // A short fingerprint of a map (FNV-1a), so measurements of a board can tell whether
+  // they were taken on the board as it now stands.
+  static std::uint32_t Fingerprint(std::string_view map) {
+    std::uint32_t h = 2166136261u;
+    for (const char c : map) {
+      h ^= static_cast<unsigned char>(c);
+      h *= 16777619u;
+    }
+    return h;
+  }
 
   static std::vector<std::string_view> SplitRows(std::string_view map);
   static std::vector<std::string_view> SplitCells(std::string_view row);

@@ -69,7 +69,9 @@ class StageValidator final {
   // The same over StageData's current tables.
   static std::vector<std::string> ValidateBuiltIn();
 
-  // A generous upper bound on the score of a clear that uses half the moves: every cell
-  // and every shot scores 100, every move left 500.
-  static int ReachableScore(int nonEmpty, int moves) { return 100 * nonEmpty + 300 * moves; }
+  // The most a clear can score: every cell and the one shot 100 each, every other move
+  // left 500 as a finish bubble. Three stars above it could never be earned. (The
+  // thresholds come from played scores, so a tighter guess at what a clear scores would
+  // refuse stages that were played to it.)
+  static int ReachableScore(int nonEmpty, int moves) { return 100 * (nonEmpty + 1) + 500 * (moves - 1); }
 };

@@ -24,8 +24,8 @@ PlayResult PlayStrong(int stage, std::uint64_t seed = 1) {
 
 class StrongPlayer : public ::testing::TestWithParam<int> {};
 
-// A colour-target stage of each world's start and a drop-target stage: played out to the
-// clear result, with the finish bubbles paying for every move left.
+// Colour-target stages and a drop-target stage: played out to the clear result, with the
+// finish bubbles paying for every move left.
 TEST_P(StrongPlayer, ClearsTheStageWithinItsMoves) {
   const int stage = GetParam();
   const PlayResult r = PlayStrong(stage);
@@ -39,7 +39,15 @@ TEST_P(StrongPlayer, ClearsTheStageWithinItsMoves) {
   EXPECT_TRUE(r.problem.empty()) << r.problem;
 }
 
-INSTANTIATE_TEST_SUITE_P(FixedStages, StrongPlayer, ::testing::Values(1, 11, 48, 92));
+INSTANTIATE_TEST_SUITE_P(FixedStages, StrongPlayer, ::testing::Values(1, 11, 48, 130));
+
+// Stage 130's record asks 37,800 for three stars; its board is drawn so a clear earns them.
+TEST(AutoPlayer, Stage130EarnsItsThreeStars) {
+  const PlayResult r = PlayStrong(130, 2);
+  ASSERT_EQ(r.outcome, Outcome::Clear) << autoplay::FormatLine(r);
+  EXPECT_GE(r.score, 37800);
+  EXPECT_EQ(r.stars, 3);
+}
 
 TEST(AutoPlayer, ASeedGivesTheSamePlayAndAnotherSeedItsOwnDeal) {
   PlayOptions o;
@@ -83,6 +91,7 @@ TEST(SweepLine, ReadsBackWhatItWrote) {
   r.score = 1200;
   r.boardScore = 1200;
   r.frames = 98765;
+  r.map = 0x0badf00d;
   r.problem = "no landing\twithin 600 frames";
   const auto back = autoplay::ParseLine(autoplay::FormatLine(r));
   ASSERT_TRUE(back.has_value());
@@ -90,6 +99,7 @@ TEST(SweepLine, ReadsBackWhatItWrote) {
   EXPECT_EQ(back->problem, "no landing within 600 frames");
   EXPECT_EQ(back->strength, Strength::Weak);
   EXPECT_EQ(back->outcome, Outcome::Freeze);
+  EXPECT_EQ(back->map, 0x0badf00du);
 }
 
 TEST(SweepLine, RefusesMalformedLines) {
@@ -97,10 +107,13 @@ TEST(SweepLine, RefusesMalformedLines) {
            std::string(""),
            autoplay::HeaderLine(),
            std::string("1\t1\tstrong\tclear\t5\t20\t17500"),
-           std::string("1\t1\tgreedy\tclear\t5\t20\t17500\t10000\t3\t1049\t"),
-           std::string("1\t1\tstrong\twon\t5\t20\t17500\t10000\t3\t1049\t"),
-           std::string("1\t1\tstrong\tclear\tfive\t20\t17500\t10000\t3\t1049\t"),
-           std::string("1\t1\tstrong\tclear\t5x\t20\t17500\t10000\t3\t1049\t"),
+           std::string("1\t1\tstrong\tclear\t5\t20\t17500\t10000\t3\t1049"),
+           std::string("1\t1\tgreedy\tclear\t5\t20\t17500\t10000\t3\t1049\t0badf00d\t"),
+           std::string("1\t1\tstrong\twon\t5\t20\t17500\t10000\t3\t1049\t0badf00d\t"),
+           std::string("1\t1\tstrong\tclear\tfive\t20\t17500\t10000\t3\t1049\t0badf00d\t"),
+           std::string("1\t1\tstrong\tclear\t5x\t20\t17500\t10000\t3\t1049\t0badf00d\t"),
+           std::string("1\t1\tstrong\tclear\t5\t20\t17500\t10000\t3\t1049\tbadf00d\t"),
+           std::string("1\t1\tstrong\tclear\t5\t20\t17500\t10000\t3\t1049\t0badf00g\t"),
        }) {
     EXPECT_FALSE(autoplay::ParseLine(line).has_value()) << line;
   }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <iomanip>
 #include <sstream>
 #include <vector>
 
@@ -21,11 +22,13 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include "foundation/next_stage_request.h"
 #include "foundation/scene_list.h"
 #include "puzzle/board_match.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
 #include "puzzle/shoot_bubble.h"
+#include "stagedata/map_string.h"
 #include "stagedata/stage_data.h"
 
 namespace autoplay {
@@ -188,6 +191,7 @@ class Session final {
     gc_ = GameSceneController();
     if (gc_ == nullptr) throw std::runtime_error("the play scene has no controller");
     result_.movesGiven = gc_->moves;
+    result_.map = MapString::Fingerprint(StageData::MapResource[static_cast<size_t>(options_.stage)]);
   }
 
   void Close() {
@@ -201,7 +205,7 @@ class Session final {
   static void ResetStatics() {
     GameController::ClearFlg = GameController::GameOverFlg = GameController::EndFlg = false;
     GameController::SceneChangeFlg = false;
-    GameController::NextStageRequested = false;
+    SetNextStageSheetRequester(nullptr);
     GameController::CycleMode = false;
   }
 
@@ -551,7 +555,7 @@ std::optional<Outcome> OutcomeFromString(const std::string& s) {
 
 PlayResult Play(const PlayOptions& options) { return Session(options).Run(); }
 
-std::string HeaderLine() { return "stage\tseed\tplayer\toutcome\tmoves_used\tmoves_given\tscore\tboard_score\tstars\tframes\tproblem"; }
+std::string HeaderLine() { return "stage\tseed\tplayer\toutcome\tmoves_used\tmoves_given\tscore\tboard_score\tstars\tframes\tmap\tproblem"; }
 
 std::string FormatLine(const PlayResult& r) {
   std::ostringstream os;
@@ -560,7 +564,7 @@ std::string FormatLine(const PlayResult& r) {
   std::replace(problem.begin(), problem.end(), '\n', ' ');
   os << r.stage << '\t' << r.seed << '\t' << ToString(r.strength) << '\t' << ToString(r.outcome) << '\t' << r.movesUsed
      << '\t' << r.movesGiven << '\t' << r.score << '\t' << r.boardScore << '\t' << r.stars << '\t' << r.frames << '\t'
-     << problem;
+     << std::hex << std::setw(8) << std::setfill('0') << r.map << std::dec << '\t' << problem;
   return os.str();
 }
 
@@ -576,7 +580,7 @@ std::optional<PlayResult> ParseLine(const std::string& line) {
     }
   }
   f.push_back(cur);
-  if (f.size() < 10) return std::nullopt;
+  if (f.size() < 11) return std::nullopt;
   PlayResult r;
   try {
     size_t used = 0;
@@ -598,7 +602,10 @@ std::optional<PlayResult> ParseLine(const std::string& line) {
     r.boardScore = static_cast<int>(num(f[7]));
     r.stars = static_cast<int>(num(f[8]));
     r.frames = num(f[9]);
-    if (f.size() > 10) r.problem = f[10];
+    if (f[10].size() != 8) return std::nullopt;
+    r.map = static_cast<std::uint32_t>(std::stoul(f[10], &used, 16));
+    if (used != f[10].size()) return std::nullopt;
+    if (f.size() > 11) r.problem = f[11];
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -60,6 +60,8 @@ struct PlayResult {
   int boardScore = 0;
   int stars = 0;  // 0 unless cleared and played to the end
   std::int64_t frames = 0;
+  // MapString::Fingerprint of the stage's map as played.
+  std::uint32_t map = 0;
   std::string problem;  // what froze or broke
 };
 

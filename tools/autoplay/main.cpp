@@ -45,11 +45,9 @@ int WorldOf(int stage) {
   return data.GetWorldNum(stage);
 }
 
-// A budget wide enough for the stage to show what it needs.
-int WideMoves(int stage) {
-  StageData::StageSet(stage);
-  return std::max(60, 2 * StageData::DeathMoves);
-}
+// A budget wide enough for a stage to show what it needs, the same for every stage so the
+// measurement does not depend on the moves the table gives now.
+constexpr int kWideMoves = 50;
 
 std::vector<autoplay::Strength> Players(const std::string& which) {
   if (which == "strong") return {autoplay::Strength::Strong};
@@ -65,7 +63,7 @@ int PlayOne(int stage, int seeds, const std::string& players, bool wide) {
       o.seed = static_cast<std::uint64_t>(seed);
       o.strength = strength;
       if (wide) {
-        o.movesGiven = WideMoves(stage);
+        o.movesGiven = kWideMoves;
         o.stopAtClearDrop = true;
       }
       std::cout << autoplay::FormatLine(autoplay::Play(o)) << std::endl;

@@ -62,6 +62,16 @@ std::vector<WorldSummary> Summarise(const std::vector<PlayResult>& plays, int (*
       if (2 * counts.second > counts.first) ++p.stagesCleared;
     }
   }
+  for (const PlayResult& r : plays) {
+    const int w = worldOf(r.stage);
+    if (w <= 0) continue;
+    WorldSummary& ws = worlds[w];
+    PlayerSummary& p = r.strength == Strength::Strong ? ws.strong : ws.weak;
+    const int span = ws.lastStage - ws.firstStage + 1;
+    const int q = std::clamp(4 * (r.stage - ws.firstStage) / std::max(1, span), 0, 3);
+    ++p.quarterPlays[q];
+    if (r.outcome == Outcome::Clear) ++p.quarterCleared[q];
+  }
   std::vector<WorldSummary> out;
   for (auto& [w, ws] : worlds) {
     ws.strong.medianShare = Median(shares[w][Strength::Strong]);
@@ -87,6 +97,13 @@ std::string FormatTables(const std::vector<WorldSummary>& worlds, const std::vec
                     Percent(p->stars[3], clears).c_str(), p->freezes, p->crashes, p->broken);
       os << line;
     }
+    os << "  cleared by quarter of the world:";
+    for (const auto* p : {&ws.strong, &ws.weak}) {
+      if (p->plays == 0) continue;
+      os << "  " << (p == &ws.strong ? "strong" : "weak");
+      for (int q = 0; q < 4; ++q) os << " " << Percent(p->quarterCleared[q], p->quarterPlays[q]);
+    }
+    os << "\n";
   }
   bool header = false;
   for (const PlayResult& r : plays) {

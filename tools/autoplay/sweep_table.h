@@ -20,6 +20,9 @@ struct PlayerSummary {
   // Cleared plays earning 1, 2 and 3 stars.
   int stars[4] = {0, 0, 0, 0};
   int freezes = 0, crashes = 0, broken = 0;
+  // Plays and clears in each quarter of the world, first stages first.
+  int quarterPlays[4] = {0, 0, 0, 0};
+  int quarterCleared[4] = {0, 0, 0, 0};
 };
 
 struct WorldSummary {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -549,6 +552,90 @@ bool PlaceTargets(Grid& g, Rng& rng, const StagePlan& plan, const std::vector<in
   return false;
 }
 
+// The cells of the same-colour group of (x, y).
+std::vector<MapCell> GroupOf(const Grid& g, int x, int y) {
+  const std::string colour = g.At(x, y);
+  std::set<std::pair<int, int>> seen = {{x, y}};
+  std::vector<MapCell> out = {{x, y}};
+  for (size_t i = 0; i < out.size(); ++i) {
+    for (const auto& n : MapString::Neighbours(out[i].x, out[i].y, g.width, g.rows)) {
+      if (g.At(n.x, n.y) == colour && seen.insert({n.x, n.y}).second) out.push_back(n);
+    }
+  }
+  return out;
+}
+
+// Cells that would fall if `gone` left the board: those no longer joined to the top row.
+int FallsWithout(const Grid& g, const std::vector<MapCell>& gone) {
+  std::set<std::pair<int, int>> removed;
+  for (const auto& c : gone) removed.insert({c.x, c.y});
+  std::set<std::pair<int, int>> held;
+  std::vector<MapCell> stack;
+  for (int x = 0; x < g.RowWidth(0); ++x) {
+    if (g.At(x, 0) != "0" && !removed.count({x, 0}) && held.insert({x, 0}).second) stack.push_back({x, 0});
+  }
+  while (!stack.empty()) {
+    const MapCell c = stack.back();
+    stack.pop_back();
+    for (const auto& n : MapString::Neighbours(c.x, c.y, g.width, g.rows)) {
+      if (g.At(n.x, n.y) != "0" && !removed.count({n.x, n.y}) && held.insert({n.x, n.y}).second) stack.push_back(n);
+    }
+  }
+  int occupied = 0;
+  for (int y = 0; y < g.rows; ++y) {
+    for (int x = 0; x < g.RowWidth(y); ++x) occupied += g.At(x, y) != "0" ? 1 : 0;
+  }
+  return occupied - static_cast<int>(held.size()) - static_cast<int>(removed.size());
+}
+
+// Everything hangs from the top row, so a colour band across the board lets one shot drop
+// most of it (played boards cleared with their first shot that way). While some group
+// would take more than a third of the board with it, its cells in every third column take
+// the palette colour their neighbours have least of, mirrored as the board is.
+void SplitCuttingGroups(Grid& g, const std::vector<int>& palette) {
+  if (palette.size() < 2) return;
+  int occupied = 0;
+  for (int y = 0; y < g.rows; ++y) {
+    for (int x = 0; x < g.RowWidth(y); ++x) occupied += g.At(x, y) != "0" ? 1 : 0;
+  }
+  for (int round = 0; round < 40; ++round) {
+    std::set<std::pair<int, int>> visited;
+    std::vector<MapCell> worst;
+    int worstTaken = 0;
+    for (int y = 0; y < g.rows; ++y) {
+      for (int x = 0; x < g.RowWidth(y); ++x) {
+        if (!IsPlainColour(g.At(x, y)) || visited.count({x, y})) continue;
+        auto group = GroupOf(g, x, y);
+        for (const auto& c : group) visited.insert({c.x, c.y});
+        if (group.size() < 2) continue;
+        const int taken = static_cast<int>(group.size()) + FallsWithout(g, group);
+        if (taken > worstTaken) {
+          worstTaken = taken;
+          worst = std::move(group);
+        }
+      }
+    }
+    if (worst.empty() || 3 * worstTaken <= occupied) return;
+    // Every third column of the group: its band is cut into short pieces, the rest of the
+    // pattern stays as drawn.
+    for (const auto& c : worst) {
+      if (c.x > g.Mirror(c.x, c.y) || c.x % 3 != 1) continue;
+      int bestColour = 0, bestSame = 99;
+      for (const int colour : palette) {
+        const std::string t = std::to_string(colour);
+        if (t == g.At(c.x, c.y)) continue;
+        int same = 0;
+        for (const auto& n : MapString::Neighbours(c.x, c.y, g.width, g.rows)) same += g.At(n.x, n.y) == t ? 1 : 0;
+        if (same < bestSame) {
+          bestSame = same;
+          bestColour = colour;
+        }
+      }
+      if (bestColour > 0) g.SetPair(c.x, c.y, std::to_string(bestColour));
+    }
+  }
+}
+
 std::string NormalMap(const StagePlan& plan, Rng& rng) {
   Grid g(MapString::NormalWidth, plan.rows);
   const int param = rng.Range(0, 5);
@@ -578,6 +665,7 @@ std::string NormalMap(const StagePlan& plan, Rng& rng) {
       }
     }
   }
+  SplitCuttingGroups(g, palette);
   // Every colour of the palette shows on the board (the stage that brings in "4" and "5").
   for (size_t i = 0; i < palette.size(); ++i) {
     bool seen = false;
@@ -886,6 +974,11 @@ std::vector<StagePlan> Plan(Rng& rng) {
   plans[1].targetCount = 9;
   plans[132].rows = 16;
   plans[132].targetCount = 3;
+  // Stage 130's record asks 37,800 for three stars with 41 moves: only a tall, full board
+  // of few colours scores that when played (a board of the usual size never could).
+  plans[130].rows = 30;
+  plans[130].shape = kFull;
+  plans[130].colours = 4;
 
   // Medians of the normal boards' rows and target counts.
   {
@@ -896,7 +989,7 @@ std::vector<StagePlan> Plan(Rng& rng) {
     for (int n = 1; n <= kStages; ++n) {
       StagePlan& p = plans[static_cast<size_t>(n)];
       if (p.rotating) continue;
-      const bool fixed = StageValidator::FixedMap(n).has_value() || n == 10 || n == 11 || n == 16;
+      const bool fixed = StageValidator::FixedMap(n).has_value() || n == 10 || n == 11 || n == 16 || n == 130;
       rows.push_back(&p.rows);
       locked.push_back(fixed);
       counts[p.targetKind].push_back(&p.targetCount);
@@ -947,6 +1040,8 @@ std::vector<StagePlan> Plan(Rng& rng) {
     if (p.rotating && chosen.size() > 2) chosen.resize(2);
     // The two seven-move boards are sprints: colours only.
     if (n == 206 || n == 245) chosen.clear();
+    // Stage 130's three stars need a board cleared briskly; gimmicks would hold it up.
+    if (n == 130) chosen.clear();
     if (chosen.size() > 4) chosen.resize(4);
     p.gimmicks = chosen;
   }
@@ -982,13 +1077,78 @@ double Work(const StagePlan& p, const MapStats& s) {
   }
 }
 
+// The move budget of the measuring sweep (autoplay --wide): a stage the weak player did
+// not clear within it is taken to need all of it.
+constexpr int kWideMoves = 50;
+
+double Median(std::vector<int> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t k = v.size();
+  return k % 2 == 1 ? v[k / 2] : (v[k / 2 - 1] + v[k / 2]) / 2.0;
+}
+
 int Round100(double v) { return static_cast<int>(std::floor(v / 100.0)) * 100; }
 
 std::string Num(int v) { return std::to_string(v); }
 
 }  // namespace
 
-GeneratedTables Generate(std::uint64_t seed) {
+std::string CheckedInPlaytest() {
+  const std::filesystem::path root = std::filesystem::path(PURRVALE_SOURCE_ASSETS).parent_path();
+  std::ifstream in(root / kPlaytestFile, std::ios::binary);
+  std::ostringstream os;
+  os << in.rdbuf();
+  return os.str();
+}
+
+std::vector<StageMeasure> ReadMeasures(const std::string& playtest, const std::vector<std::string>& maps) {
+  std::vector<StageMeasure> out(maps.size());
+  std::istringstream in(playtest);
+  std::string line;
+  std::map<std::string, size_t> column;
+  const auto split = [](const std::string& l) {
+    std::vector<std::string> f(1);
+    for (const char c : l) {
+      if (c == '\t') f.emplace_back();
+      else if (c != '\r') f.back() += c;
+    }
+    return f;
+  };
+  const char* const needed[] = {"stage", "player", "outcome", "moves_used", "board_score", "map"};
+  while (std::getline(in, line)) {
+    const auto f = split(line);
+    if (column.empty()) {
+      // The header names the columns; a file without one is not ours.
+      for (size_t i = 0; i < f.size(); ++i) column[f[i]] = i;
+      for (const char* name : needed) {
+        if (!column.count(name)) return std::vector<StageMeasure>(maps.size());
+      }
+      continue;
+    }
+    const auto at = [&](const char* name) -> std::string {
+      const size_t i = column[name];
+      return i < f.size() ? f[i] : std::string();
+    };
+    const int stage = std::atoi(at("stage").c_str());
+    if (stage < 1 || stage >= static_cast<int>(maps.size())) continue;
+    char fingerprint[16];
+    std::snprintf(fingerprint, sizeof fingerprint, "%08x", MapString::Fingerprint(maps[static_cast<size_t>(stage)]));
+    if (at("map") != fingerprint) continue;
+    StageMeasure& m = out[static_cast<size_t>(stage)];
+    const bool strong = at("player") == "strong";
+    if (!strong && at("player") != "weak") continue;
+    ++(strong ? m.strongPlays : m.weakPlays);
+    if (at("outcome") != "clear") continue;
+    (strong ? m.strongUsed : m.weakUsed).push_back(std::atoi(at("moves_used").c_str()));
+    (strong ? m.strongBoard : m.weakBoard).push_back(std::atoi(at("board_score").c_str()));
+  }
+  return out;
+}
+
+GeneratedTables Generate(std::uint64_t seed) { return Generate(seed, CheckedInPlaytest()); }
+
+GeneratedTables Generate(std::uint64_t seed, const std::string& playtest) {
   Rng rng(seed);
   GeneratedTables out;
   out.plans = Plan(rng);
@@ -1004,6 +1164,10 @@ GeneratedTables Generate(std::uint64_t seed) {
       map = *fixed;
     } else {
       StagePlan attempt = p;
+      // Boards the automatic player cleared in three shots by cutting a narrow neck are
+      // drawn whole instead.
+      static const std::set<int> kNoNecks = {32, 96};
+      if (kNoNecks.count(n)) attempt.shape = kFull;
       for (int tries = 0; tries < 200; ++tries) {
         Rng local(seed ^ (static_cast<std::uint64_t>(n) * 0x100000001b3ULL) ^ (static_cast<std::uint64_t>(tries) << 40));
         if (tries >= 20 && !p.rotating) attempt.shape = tries % 2 == 0 ? kFull : kWindows;
@@ -1072,6 +1236,40 @@ GeneratedTables Generate(std::uint64_t seed) {
     for (size_t i = 0; i < free.size(); ++i) moves[static_cast<size_t>(free[i])] = pool[i];
   }
 
+  // Measured stages trade their moves among themselves, world by world, so the table's
+  // counts stay as they are: the fewest go where the weak player needs the fewest for the
+  // share of them a stage asks for. That share falls through each world, so the weak
+  // player clears less and less of it, and a stage never asks for less than the strong
+  // player needs.
+  const auto measures = ReadMeasures(playtest, out.maps);
+  const auto judged = [&](int n) {
+    return measures[static_cast<size_t>(n)].Judged() && !StageValidator::FixedRecord(n) && n != 245;
+  };
+  for (const bool rot : {false, true}) {
+    for (int w = 0; w < 3; ++w) {
+      std::vector<int> stages, pool;
+      for (int n = 1; n <= kStages; ++n) {
+        const StagePlan& p = out.plans[static_cast<size_t>(n)];
+        if (p.rotating != rot || p.world != w || !judged(n)) continue;
+        stages.push_back(n);
+        pool.push_back(moves[static_cast<size_t>(n)]);
+      }
+      std::vector<double> want(kStages + 1, 0);
+      for (const int n : stages) {
+        const StageMeasure& m = measures[static_cast<size_t>(n)];
+        const int strongNeed = *std::max_element(m.strongUsed.begin(), m.strongUsed.end());
+        const double weakNeed = m.weakUsed.empty() ? kWideMoves : Median(m.weakUsed);
+        const double share = 1.5 - 0.9 * out.plans[static_cast<size_t>(n)].progress;
+        want[static_cast<size_t>(n)] = std::max(1.25 * strongNeed + 1, weakNeed * share);
+      }
+      std::stable_sort(stages.begin(), stages.end(), [&](int a, int b) {
+        return want[static_cast<size_t>(a)] < want[static_cast<size_t>(b)];
+      });
+      std::sort(pool.begin(), pool.end());
+      for (size_t i = 0; i < stages.size(); ++i) moves[static_cast<size_t>(stages[i])] = pool[i];
+    }
+  }
+
   // Character types and skill maxima.
   std::vector<int> character(kStages + 1, 0), skill(kStages + 1, 0);
   {
@@ -1114,6 +1312,31 @@ GeneratedTables Generate(std::uint64_t seed) {
     if (auto r = StageValidator::FixedRecord(n)) {
       star2[static_cast<size_t>(n)] = r->star2;
       star3[static_cast<size_t>(n)] = r->star3;
+    } else if (judged(n)) {
+      // Three stars at what the strong player scores on its second-best seed with these
+      // moves, two at the weak player's middle score.
+      const StageMeasure& me = measures[static_cast<size_t>(n)];
+      const auto finals = [&](const std::vector<int>& used, const std::vector<int>& board) {
+        std::vector<int> f;
+        for (size_t i = 0; i < used.size(); ++i) {
+          if (used[i] <= m) f.push_back(board[i] + 500 * (m - used[i]));
+        }
+        std::sort(f.rbegin(), f.rend());
+        return f;
+      };
+      const auto strong = finals(me.strongUsed, me.strongBoard);
+      const auto weak = finals(me.weakUsed, me.weakBoard);
+      const int lo2 = p.rotating ? 2000 : 9200, hi2 = p.rotating ? 11900 : 36300;
+      const int lo3 = p.rotating ? 4400 : 10400, hi3 = p.rotating ? 14500 : 37800;
+      const int gapMax = p.rotating ? 3500 : 6000;
+      int s3 = Round100(strong.size() >= 2 ? strong[1] : (strong.empty() ? 0 : strong[0]));
+      int gap = p.rotating ? 1000 : 1500;
+      if (!weak.empty()) gap = std::clamp(s3 - Round100(weak[weak.size() / 2]), 500, gapMax);
+      s3 = std::clamp(s3, lo3, hi3);
+      int s2 = std::clamp(s3 - gap, lo2, hi2);
+      if (s3 - s2 < 500) s2 = s3 - 500;
+      star2[static_cast<size_t>(n)] = s2;
+      star3[static_cast<size_t>(n)] = s3;
     } else {
       // Rotating boards are small, so their thresholds lean on the moves left less.
       const double share = p.rotating ? 0.72 + 0.18 * p.progress + 0.03 * p.world

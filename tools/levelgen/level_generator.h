@@ -52,7 +52,26 @@ struct GeneratedTables {
   std::vector<StageRecord> parsed; // index = stage
 };
 
+// The automatic player's measurements the moves and star scores are set from: the lines of
+// `autoplay --sweep --wide`, checked in beside the generator so it stays deterministic
+// without playing. A stage whose map has changed since it was measured keeps estimates.
+inline constexpr const char* kPlaytestFile = "tools/levelgen/playtest_results.tsv";
+// The checked-in measurements of the source tree (empty when the file is missing).
+std::string CheckedInPlaytest();
+
 GeneratedTables Generate(std::uint64_t seed = kDefaultSeed);
+GeneratedTables Generate(std::uint64_t seed, const std::string& playtest);
+
+// What the strong and the weak player did on one board with a wide move budget.
+struct StageMeasure {
+  std::vector<int> strongUsed, strongBoard;  // per cleared play: moves used, score before the finish
+  std::vector<int> weakUsed, weakBoard;
+  int strongPlays = 0, weakPlays = 0;
+  // The strong player cleared it on most seeds: the stage can be set from its plays.
+  bool Judged() const { return strongPlays > 0 && 2 * static_cast<int>(strongUsed.size()) > strongPlays; }
+};
+// The measurements of the lines whose map fingerprint matches `maps` (index = stage).
+std::vector<StageMeasure> ReadMeasures(const std::string& playtest, const std::vector<std::string>& maps);
 
 // The C++ source of the tables (stagedata/generated/stage_tables.cpp).
 std::string TableSource(const GeneratedTables& tables);
