@@ -1267,6 +1267,21 @@ GeneratedTables Generate(std::uint64_t seed, const std::string& playtest) {
       });
       std::sort(pool.begin(), pool.end());
       for (size_t i = 0; i < stages.size(); ++i) moves[static_cast<size_t>(stages[i])] = pool[i];
+      // A measured stage that needs more than the measured ones hold takes the moves of an
+      // unmeasured stage of its world that has enough (the smallest such), and gives its own.
+      for (auto it = stages.rbegin(); it != stages.rend(); ++it) {
+        const int n = *it;
+        const double need = Median(measures[static_cast<size_t>(n)].strongUsed);
+        if (moves[static_cast<size_t>(n)] >= need) continue;
+        int donor = 0;
+        for (int d = 1; d <= kStages; ++d) {
+          const StagePlan& p = out.plans[static_cast<size_t>(d)];
+          if (p.rotating != rot || p.world != w || judged(d) || StageValidator::FixedRecord(d) || d == 245) continue;
+          const int v = moves[static_cast<size_t>(d)];
+          if (v >= need && (donor == 0 || v < moves[static_cast<size_t>(donor)])) donor = d;
+        }
+        if (donor > 0) std::swap(moves[static_cast<size_t>(n)], moves[static_cast<size_t>(donor)]);
+      }
     }
   }
 
