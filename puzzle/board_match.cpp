@@ -1,22 +1,17 @@
 #include "puzzle/board_match.h"
 
 #include "engine/core/log.h"
+#include "puzzle/cell_rules.h"
 
 using BT = Bubble::BubbleType;
 
-namespace {
-
-bool WholeTarget(BT t) { return t == BT::Rotate || t == BT::ClearGrowth || t == BT::ClearDrop; }
-
-}  // namespace
-
 bool MatchCell::BreakCheck() const {
-  if (WholeTarget(bubbleType) || invisible || clearDropSub || clearGrowthSub) return false;
+  if (!CellRules::Of(bubbleType).matchable || invisible || clearDropSub || clearGrowthSub) return false;
   return hitPoint <= 0;
 }
 
 bool MatchCell::BreakCheckBreakRound() const {
-  return !(WholeTarget(bubbleType) || invisible || clearDropSub || clearGrowthSub);
+  return !(!CellRules::Of(bubbleType).blastable || invisible || clearDropSub || clearGrowthSub);
 }
 
 MatchBoard MatchBoard::FromMap(std::string_view map, int stageType) {
@@ -35,7 +30,7 @@ MatchBoard MatchBoard::FromMap(std::string_view map, int stageType) {
       c.clearDropType = spec.clearDropType;
       c.clearDropSub = spec.clearDropSub;
       c.clearGrowthSub = spec.clearGrowthSub;
-      c.levitation = spec.levitation || spec.kind == BT::Adhesion || spec.kind == BT::Rotate;
+      c.levitation = spec.levitation || CellRules::Of(spec.kind).anchors;
       board.rows[y].push_back(c);
     }
   }
@@ -98,7 +93,7 @@ TurnOutcome MatchBoard::Resolve(int x, int y, BT kind, bool almighty, const std:
         if (c.noneFlg || !(byMatch ? c.deleteCheckFlg : c.gimmickDeleteCheckFlg)) continue;
         c.noneFlg = true;
         ++out.erased;
-        if (c.bubbleType == BT::ClearColor) ++out.colourTargets;
+        if (CellRules::Of(c.bubbleType).erasedTarget == MapTokens::TargetColor) ++out.colourTargets;
         out.erasedSlots.push_back({xx, yy});
       }
     }
@@ -108,9 +103,10 @@ TurnOutcome MatchBoard::Resolve(int x, int y, BT kind, bool almighty, const std:
 
   BoardMatch::DropMark(*this, hitBreakDrop, x, y);
   BoardMatch::ForEachFalling(*this, [&](MatchCell& c, int fx, int fy) {
-    if (c.bubbleType == BT::ClearColor) ++out.colourTargets;
-    if (c.bubbleType == BT::ClearDrop) ++out.dropTargets;
-    if (c.bubbleType != BT::ClearDrop && !c.clearDropSub) ++out.dropped;
+    const CellRule& rule = CellRules::Of(c.bubbleType);
+    if (rule.fallenTarget == MapTokens::TargetColor) ++out.colourTargets;
+    if (rule.fallenTarget == MapTokens::TargetDrop) ++out.dropTargets;
+    if (rule.fallsAsCopy && !c.clearDropSub) ++out.dropped;
     c.noneFlg = true;
     c.invisibleDeleted = true;
     out.droppedSlots.push_back({fx, fy});
