@@ -337,10 +337,12 @@ class GameController final : public engine::Behaviour {
   // ---- end of aiming, aim guide, flight and landing ----
 
   // ---- turn resolution, matching, falling, stage end, score and report ----
-  // (game_controller_turn.cpp, game_controller_match.cpp, game_controller_fall.cpp,
-  // game_controller_end.cpp, game_controller_score.cpp, game_controller_report.cpp; the
-  // calls into the gimmick, effect, item and cat pieces go through
-  // game_controller_turn_hooks.cpp until those pieces land)
+  // (game_controller_turn.cpp, game_controller_match.cpp, game_controller_end.cpp,
+  // game_controller_score.cpp, game_controller_report.cpp; the gimmicks in
+  // game_controller_gimmick_landing.cpp, game_controller_gimmick_turn_end.cpp and
+  // game_controller_growth.cpp, the pops and falls in game_controller_effects.cpp; the
+  // calls into the item and cat pieces go through game_controller_turn_hooks.cpp until
+  // those pieces land)
   int xKeep = 0, yKeep = 0;
   int sameEraseCount = 0, sameDropCount = 0, nonGimmickCt = 0, comboCount = 0;
   bool hitBreakDropFlg = false;
@@ -443,25 +445,30 @@ class GameController final : public engine::Behaviour {
   static int WorldNumber();
   static int SubNumber();
 
-  // Calls into pieces that come later (gimmicks, effects, items, cat reactions, idle hint);
-  // each does nothing, or the least the turn needs, until its piece replaces it.
+  // The gimmicks' calls from the turn, by group; each does nothing until its gimmicks land.
+  // Landing-triggered (game_controller_gimmick_landing.cpp; GimmickCheckHitAfter above).
   void GimmickCheckHitNew(int x, int y);
   void GimmickCheckDeleteNow(int x, int y, int colour);
+  void RoundBreakCheck(int x, int y);
+  void BreakSideAllCheck(int x, int y);
+  // Turn-end (game_controller_gimmick_turn_end.cpp).
   void InfectionCheckDelete(int x, int y);
   void GimmickCheckAllAfter(int x, int y);
   void TurnEndGimmickAdd(engine::GameObject* obj);
+  // Growth rings and the rotating centre (game_controller_growth.cpp).
   void ClearGrowthNext();
   bool ClearRotateCheckSub(const Bubble& b) const;
-  void RoundBreakCheck(int x, int y);
-  void BreakSideAllCheck(int x, int y);
+  // The pops and falls played out frame by frame (game_controller_effects.cpp).
+  void EraseEffectCheck();
+  void DropEffectCheck();
+  // Calls into pieces that come later (items, cat reactions, wobble, idle hint, camera
+  // shake); each does nothing until its piece replaces it (game_controller_turn_hooks.cpp).
   void GreenSkill(int x, int y);
   void ItemButtonReflesh();
   void AnimationSet(int x, int y);
   void HitMove(int x, int y);
   void GuideReset();
   void ShakeCameraSet(int type);
-  void EraseEffectCheck();
-  void DropEffectCheck();
   // ---- end of turn resolution, matching, falling, stage end, score and report ----
 
  private:

@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "puzzle/board_match.h"
+#include "puzzle/cell_rules.h"
 #include "puzzle/game_controller.h"
 
 using BT = Bubble::BubbleType;
@@ -143,16 +144,18 @@ void GameController::NewDropBubbleSet() {
   ControllerBoard board{*this};
   BoardMatch::DropMark(board, hitBreakDropFlg, generateX, generateY);
   BoardMatch::ForEachFalling(board, [this](Bubble& c, int, int) {
-    if (c.bubbleType == BT::ClearColor) {
+    const CellRule& rule = CellRules::Of(c.bubbleType);
+    if (rule.fallenTarget == MapTokens::TargetColor) {
       ++clearColorCount;
       LogoOn(*this, LogoEffectName::ClearColor);
     }
-    if (c.bubbleType == BT::ClearDrop) DropTargetFall(c);
-    if (c.bubbleType != BT::ClearDrop && !c.clearDropSub) {
+    const bool dropTarget = rule.fallenTarget == MapTokens::TargetDrop;
+    if (dropTarget) DropTargetFall(c);
+    if (rule.fallsAsCopy && !c.clearDropSub) {
       MakeFallingCopy(c);
       ++sameDropCount;
     }
-    if (c.bubbleType == BT::ClearDrop) DropTargetPopup(c);
+    if (dropTarget) DropTargetPopup(c);
     EmptySlot(c);
   });
 }
