@@ -81,7 +81,8 @@ CellSpec BoardGrid::DecodeToken(std::string_view token, int randomMax, const Col
   cell.picture = CellPicture::Kind;
   cell.pictureIndex = static_cast<int>(t.kind);
   const MapTokenInfo* info = t.info;
-  if (info == nullptr) return cell;
+  // Most of a map is empty slots; they carry nothing more.
+  if (info == nullptr || cell.kind == BT::None) return cell;
 
   if (info->randomPlain) {
     const int c = std::clamp(draw(randomMax), 1, kMaxColour);
@@ -122,10 +123,13 @@ CellSpec BoardGrid::DecodeToken(std::string_view token, int randomMax, const Col
 
   const CellRule& rule = CellRules::Of(cell.kind);
   cell.levitation = rule.anchors;
-  cell.clearDropObject = rule.decoration == CellDecoration::ClearDropObject;
-  cell.adhesionMark = rule.decoration == CellDecoration::AdhesionMark;
-  cell.changeColorMyselfEffect = rule.decoration == CellDecoration::ChangeColorEffect;
-  cell.growthRenderer = rule.decoration == CellDecoration::GrowthRenderer;
+  switch (rule.decoration) {
+    case CellDecoration::ClearDropObject: cell.clearDropObject = true; break;
+    case CellDecoration::AdhesionMark: cell.adhesionMark = true; break;
+    case CellDecoration::ChangeColorEffect: cell.changeColorMyselfEffect = true; break;
+    case CellDecoration::GrowthRenderer: cell.growthRenderer = true; break;
+    case CellDecoration::None: break;
+  }
   if (clamped) {
     engine::LogWarning("map token \"" + std::string(token) +
                        "\" has a number outside its kind's range; the nearest one is used");
@@ -145,9 +149,12 @@ BoardLayout BoardGrid::Decode(std::string_view map, int stageType, int randomMax
   b.mapSizeY = static_cast<int>(rowTexts.size());
   b.rows.resize(rowTexts.size());
   int emptyRows = 0;
+  // One token list reused for every row: a large map has dozens of rows.
+  std::vector<std::string_view> tokens;
   for (int y = 0; y < b.mapSizeY; ++y) {
-    const auto tokens = MapString::SplitCells(rowTexts[static_cast<size_t>(y)]);
+    MapString::SplitCells(rowTexts[static_cast<size_t>(y)], tokens);
     auto& row = b.rows[static_cast<size_t>(y)];
+    row.reserve(tokens.size());
     bool holdsCell = false;
     for (int x = 0; x < static_cast<int>(tokens.size()); ++x) {
       // An odd row written as wide as an even one loses its last token.

@@ -4,18 +4,24 @@ using BT = BubbleType;
 
 namespace {
 
-std::vector<std::string_view> Split(std::string_view text, char sep) {
-  std::vector<std::string_view> parts;
+void Split(std::string_view text, char sep, std::vector<std::string_view>& parts) {
+  parts.clear();
   size_t start = 0;
   while (true) {
     const size_t at = text.find(sep, start);
     if (at == std::string_view::npos) {
       parts.push_back(text.substr(start));
-      return parts;
+      return;
     }
     parts.push_back(text.substr(start, at - start));
     start = at + 1;
   }
+}
+
+std::vector<std::string_view> Split(std::string_view text, char sep) {
+  std::vector<std::string_view> parts;
+  Split(text, sep, parts);
+  return parts;
 }
 
 }  // namespace
@@ -23,6 +29,8 @@ std::vector<std::string_view> Split(std::string_view text, char sep) {
 std::vector<std::string_view> MapString::SplitRows(std::string_view map) { return Split(map, ';'); }
 
 std::vector<std::string_view> MapString::SplitCells(std::string_view row) { return Split(row, '.'); }
+
+void MapString::SplitCells(std::string_view row, std::vector<std::string_view>& cells) { Split(row, '.', cells); }
 
 std::vector<std::vector<std::string_view>> MapString::ReadBoard(std::string_view map, int width) {
   std::vector<std::vector<std::string_view>> board;

@@ -53,6 +53,8 @@ class MapString final {
 
   static std::vector<std::string_view> SplitRows(std::string_view map);
   static std::vector<std::string_view> SplitCells(std::string_view row);
+  // The same into `cells`, which keeps its storage from row to row.
+  static void SplitCells(std::string_view row, std::vector<std::string_view>& cells);
   // Rows of cells; in an odd row the cells past width - 1 are dropped, as the board
   // builder and the stage sheet drop them.
   static std::vector<std::vector<std::string_view>> ReadBoard(std::string_view map, int width);
