@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/placeholder_scenes.h"
+#include "app/game_setup.h"
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/sdl_audio_backend.h"
@@ -30,12 +30,7 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/event_system.h"
-#include "foundation/debug_mode.h"
-#include "foundation/main_scene.h"
 #include "foundation/scene_change.h"
-#include "puzzle/game_controller.h"
-#include "puzzle/game_scene.h"
-#include "worldmap/title_scene_placeholder.h"
 
 namespace {
 
@@ -118,16 +113,9 @@ int main(int argc, char** argv) {
   engine::Prefs::Install(&store);
   app.AddQuitHook([&store] { store.Close(); });
 
-  // The foundation's debug-only objects follow the play scene's debug switch.
-  SetDebugModeSource([] { return GameController::DebugMode; });
+  GameSetup::InstallSeams();
   SceneChange::RegisterEffectPrefabs();
-  engine::SceneManager::SetBuildList({
-      {"Main", MainScene::Build},
-      {"Title", TitleScenePlaceholder::Build},
-      {"Game", BuildGameScene},
-      {"StageSelect", [] { PlaceholderScenes::Build("StageSelect"); }},
-      {"CreateWorldData", [] { PlaceholderScenes::Build("CreateWorldData"); }},
-  });
+  GameSetup::Scenes().Install();
   engine::SceneManager::LoadScene(0);
   if (engine::SceneManager::LoadPending()) engine::SceneManager::PerformPendingLoad();
 

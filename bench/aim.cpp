@@ -11,6 +11,7 @@
 #include "engine/render/render_system.h"
 #include "engine/testing/runner.h"
 #include "engine/ui/event_system.h"
+#include "foundation/scene_list.h"
 #include "foundation/transform_extensions.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
@@ -42,9 +43,9 @@ void BM_AimGuideFrameFullBoard(benchmark::State& state) {
     run.app().AddSystem(std::make_unique<engine::UiSystem>());
     run.app().AddSystem(
         std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullRenderer>(engine::PixelSize{720, 1280})));
-    run.SetScenes({{"Main", [] {}}, {"Title", [] {}}, {"Game", BuildGameScene}});
+    run.SetScenes(SceneList().Set(SceneName::Game, BuildGameScene).EndAt(SceneName::Game).Entries());
     GameController::StageNumber = 1;
-    run.LoadScene("Game");
+    run.LoadScene(ToString(SceneName::Game));
     run.Step(300);  // the opening scroll brings the lowest rows into view
     GameController* gc = GameSceneController();
     engine::Transform& pivot = *gc->shootBubble->transform().parent();

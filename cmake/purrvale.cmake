@@ -64,3 +64,18 @@ function(purrvale_test name dir)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "PURRVALE_ASSETS=${PURRVALE_ASSETS_DIR};SDL_AUDIODRIVER=dummy")
 endfunction()
+
+# A library's reset of its statics (foundation/game_statics.h) registers itself while the
+# program starts, so nothing refers to it: from an archive the linker would drop it. It is
+# built apart and travels as object code in the library's interface, linked into every
+# program and library that links the library. The remaining arguments are what it uses.
+function(purrvale_statics lib source)
+  get_target_property(lib_sources ${lib} SOURCES)
+  list(REMOVE_ITEM lib_sources ${source})
+  set_property(TARGET ${lib} PROPERTY SOURCES ${lib_sources})
+  add_library(${lib}_statics OBJECT ${source})
+  target_include_directories(${lib}_statics PRIVATE ${CMAKE_SOURCE_DIR})
+  purrvale_options(${lib}_statics)
+  target_link_libraries(${lib}_statics PRIVATE ${ARGN})
+  target_sources(${lib} INTERFACE $<TARGET_OBJECTS:${lib}_statics>)
+endfunction()

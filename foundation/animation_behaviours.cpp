@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "foundation/scene_change.h"
+#include "foundation/scene_name.h"
 #include "foundation/wait_for_animation.h"
 
 void AnimEndInActive::OnEnable() { StartCoroutine(WaitEnd()); }
@@ -48,4 +49,4 @@ void AnimetionDestroy::AnimDestroy() {
   if (engine::GameObject* g = gameObj.get()) engine::Destroy(g);
 }
 
-void AnimetionEvent::TitleScene() { SceneChange::FadeInOut(std::string("Title")); }
+void AnimetionEvent::TitleScene() { SceneChange::FadeInOut(ToString(SceneName::Title)); }

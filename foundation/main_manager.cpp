@@ -2,20 +2,28 @@
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "foundation/language.h"
-#include "foundation/save_data.h"
-#include "server/referrer.h"
-#include "worldmap/general_controller.h"
+
+namespace {
+
+MainManager::StepsSource& Steps() {
+  static MainManager::StepsSource source;
+  return source;
+}
+
+}  // namespace
+
+void MainManager::SetInitializeSteps(StepsSource source) { Steps() = std::move(source); }
 
 std::optional<std::vector<MainManagerBase::StepFactory>> MainManager::GetInitializeProcess() {
-  return std::vector<StepFactory>{
-      [this] { return RegisterUser(); },
-      [this] { return LoginUser(); },
-      [this] { return SendReferrer(); },
-      [this] { return GetGeneral(); },
-  };
+  if (!Steps()) return std::nullopt;
+  std::vector<StepFactory> steps = Steps()(*this);
+  // An empty list would make the gauge's step target 0/0.
+  if (steps.empty()) return std::nullopt;
+  return steps;
 }
 
 void MainManager::OnInitializeProgress(int current, int max) {
@@ -37,23 +45,6 @@ void MainManager::InitializeAdvertisement() {
   // The desktop build carries no advertisement SDK of its own (the host bridge is set up by
   // AndroidAgent), so there is nothing to start here. An SDK wired in later must be called
   // inside a guard that swallows its failures: nothing waits on it.
-}
-
-engine::Routine MainManager::RegisterUser() { co_return; }
-
-engine::Routine MainManager::LoginUser() {
-  SaveData::IsRegister(0);
-  co_return;
-}
-
-engine::Routine MainManager::SendReferrer() {
-  Ovrix::Referrer().SendReferrerTypeUser(GenerateId());
-  co_return;
-}
-
-engine::Routine MainManager::GetGeneral() {
-  GeneralController::GetGeneral();
-  while (!GeneralController::GeneralChecked) co_await engine::NextFrame();
 }
 
 void MainManager::GaugeCheck() {

@@ -1,7 +1,9 @@
 #pragma once
-// The start-up manager: its four steps, the loading gauge's drawing, and the shared loading
-// overlay that survives scene changes with it.
+// The start-up manager: the loading gauge's drawing and the shared loading overlay that
+// survives scene changes with it. Its steps call the server client and the world map, which
+// build on this library, so whoever composes the game hands them in (SetInitializeSteps).
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,18 +29,19 @@ class MainManager final : public MainManagerBase {
   engine::Ref<engine::Image> _progressGaugeImage;
 
   // The server user id. It holds no copy: every read goes to the store.
+  static constexpr std::string_view GenerateIdKey = "Ovrix.User.GenerateId.Key";
   static std::string GenerateId();
   static void GenerateId(std::string_view value);
+
+  // Makes the start-up's steps, in order, for the manager that runs them. Without a source
+  // the manager has no steps and goes straight to the title.
+  using StepsSource = std::function<std::vector<StepFactory>(MainManager&)>;
+  static void SetInitializeSteps(StepsSource source);
 
   std::optional<std::vector<StepFactory>> GetInitializeProcess() override;
   void OnInitializeProgress(int current, int max) override;
   void OnInitializeCompleted() override;
   void OnInitializeMainManagerInstance() override;
-
-  engine::Routine RegisterUser();
-  engine::Routine LoginUser();
-  engine::Routine SendReferrer();
-  engine::Routine GetGeneral();
 
   // Moves the gauge a step; once per frame.
   void GaugeCheck();

@@ -25,7 +25,7 @@ using SceneBuilding::CanvasScene;
 using SceneBuilding::Label;
 using SceneBuilding::OverlayCanvas;
 using SceneBuilding::Picture;
-using SceneBuilding::UiObject;
+using SceneBuilding::Ui;
 
 constexpr Color kBrown = Color::FromRGB(0x6B3E26);
 constexpr Color kDeepBrown = Color::FromRGB(0x4A2716);
@@ -35,7 +35,7 @@ constexpr Color kCream = Color::FromRGB(0xFFF8EE);
 constexpr int kOverlayOrder = 20000;
 
 Text* LocalizedLabel(GameObject& go, const std::string& key, int size, Color color) {
-  Text* t = Label(go, size, color);
+  Text* t = Label(go, "", size, color);
   auto* loc = go.AddComponent<LocalizationUGUI>();
   loc->text = t;
   loc->key = key;
@@ -45,10 +45,10 @@ Text* LocalizedLabel(GameObject& go, const std::string& key, int size, Color col
 }  // namespace
 
 void Build() {
-  Transform& rt = CanvasScene(Color::FromRGB(0xFFE2BD), "ui/loading_background");
+  Transform* rt = CanvasScene(Color::FromRGB(0xFFE2BD), "ui/loading_background");
 
-  GameObject* logo = UiObject("Logo", rt, {0, 420}, {680, 160});
-  Label(*logo, 120, Color::FromRGB(0xFF8A3D), "Purrvale");
+  GameObject* logo = Ui("Logo", rt, {680, 160}, {0, 420});
+  Label(*logo, "Purrvale", 120, Color::FromRGB(0xFF8A3D));
   auto* outline = logo->AddComponent<engine::Outline>();
   outline->effectColor = kDeepBrown;
   outline->effectDistance = {6, -6};
@@ -56,42 +56,42 @@ void Build() {
   shadow->effectColor = Color(0.29f, 0.15f, 0.09f, 0.35f);
   shadow->effectDistance = {0, -12};
 
-  GameObject* subtitle = UiObject("Subtitle", rt, {0, 305}, {640, 70});
+  GameObject* subtitle = Ui("Subtitle", rt, {640, 70}, {0, 305});
   LocalizedLabel(*subtitle, "loading_subtitle", 44, kBrown);
 
-  GameObject* cat = UiObject("Cat", rt, {0, 10}, {420, 420});
+  GameObject* cat = Ui("Cat", rt, {420, 420}, {0, 10});
   Picture(*cat, "ui/loading_cat");
 
-  GameObject* status = UiObject("LoadingText", rt, {0, -255}, {600, 60});
+  GameObject* status = Ui("LoadingText", rt, {600, 60}, {0, -255});
   LocalizedLabel(*status, "loading_now", 36, kBrown);
 
-  GameObject* frame = UiObject("GaugeFrame", rt, {0, -340}, {580, 72});
+  GameObject* frame = Ui("GaugeFrame", rt, {580, 72}, {0, -340});
   Image* frame_img = Picture(*frame, "ui/gauge_frame");
   frame_img->type(Image::Type::Sliced);
 
-  GameObject* gauge = UiObject("Gauge", rt, {0, -340}, {544, 40});
+  GameObject* gauge = Ui("Gauge", rt, {544, 40}, {0, -340});
   Image* gauge_img = Picture(*gauge, "ui/gauge_fill");
   gauge_img->type(Image::Type::Filled);
   gauge_img->fillMethod(Image::FillMethod::Horizontal);
   gauge_img->fillOrigin(Image::Left);
   gauge_img->fillAmount(0);
 
-  GameObject* progress = UiObject("ProgressText", rt, {0, -420}, {300, 70});
-  Text* progress_text = Label(*progress, 46, kCream, "0%");
+  GameObject* progress = Ui("ProgressText", rt, {300, 70}, {0, -420});
+  Text* progress_text = Label(*progress, "0%", 46, kCream);
   auto* progress_outline = progress->AddComponent<engine::Outline>();
   progress_outline->effectColor = kBrown;
   progress_outline->effectDistance = {3, -3};
 
-  GameObject* tip = UiObject("Tip", rt, {0, -560}, {640, 90});
+  GameObject* tip = Ui("Tip", rt, {640, 90}, {0, -560});
   LocalizedLabel(*tip, "loading_tip", 28, kDeepBrown);
 
   // The font holders: their fonts are the scene's fonts; they draw nothing.
-  GameObject* fonts = GameObject::Create("FontManager", &rt);
+  GameObject* fonts = GameObject::Create("FontManager", rt);
   auto* font_manager = fonts->AddComponent<FontManager>();
-  GameObject* font_default = UiObject("FontDefault", fonts->transform(), {0, 0}, {10, 10});
-  font_manager->fontDefault = Label(*font_default, 10, Color::clear());
-  GameObject* font_change = UiObject("FontChange", fonts->transform(), {0, 0}, {10, 10});
-  font_manager->fontChange = Label(*font_change, 10, Color::clear());
+  GameObject* font_default = Ui("FontDefault", &fonts->transform(), {10, 10}, {0, 0});
+  font_manager->fontDefault = Label(*font_default, "", 10, Color::clear());
+  GameObject* font_change = Ui("FontChange", &fonts->transform(), {10, 10}, {0, 0});
+  font_manager->fontChange = Label(*font_change, "", 10, Color::clear());
   font_default->SetActive(false);
   font_change->SetActive(false);
 
@@ -101,13 +101,13 @@ void Build() {
   manager->_progressText = progress_text;
   manager->_progressGaugeImage = gauge_img;
 
-  GameObject* overlay = OverlayCanvas("LoadingObject", manager_go->transform(), kOverlayOrder);
+  GameObject* overlay = OverlayCanvas("LoadingObject", &manager_go->transform(), kOverlayOrder);
   GameObject* dim = GameObject::Create("Dim", &overlay->transform());
   RectTransform::Of(*dim)->Stretch();
   dim->AddComponent<Image>()->color(Color(0.16f, 0.08f, 0.04f, 0.55f));
-  GameObject* paw = UiObject("Paw", overlay->transform(), {0, 40}, {140, 140});
+  GameObject* paw = Ui("Paw", &overlay->transform(), {140, 140}, {0, 40});
   Picture(*paw, "ui/paw");
-  GameObject* overlay_text = UiObject("Text", overlay->transform(), {0, -80}, {600, 60});
+  GameObject* overlay_text = Ui("Text", &overlay->transform(), {600, 60}, {0, -80});
   LocalizedLabel(*overlay_text, "loading_now", 38, kCream);
   overlay->SetActive(false);
   manager->loadingObject = overlay;

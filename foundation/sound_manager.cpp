@@ -10,6 +10,7 @@
 #include "engine/core/transform.h"
 #include "engine/store/key_value_store.h"
 #include "foundation/save_data.h"
+#include "foundation/scene_name.h"
 
 using engine::AudioClip;
 using engine::AudioSource;
@@ -152,7 +153,7 @@ void SoundManager::ConfigSet() {
   Mute::Se(SaveData::ConfigSE() == 0);
 }
 
-bool SoundManager::InMainScene() { return engine::SceneManager::GetActiveScene().name == "Main"; }
+bool SoundManager::InMainScene() { return engine::SceneManager::GetActiveScene().name == ToString(SceneName::Main); }
 
 AudioSource* SoundManager::FindSe(std::string_view name) {
   for (const auto& ref : SeSources()) {

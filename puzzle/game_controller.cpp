@@ -13,13 +13,14 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "foundation/save_data.h"
+#include "foundation/scene_name.h"
 #include "foundation/sound_manager.h"
 #include "puzzle/shoot_bubble.h"
 #include "stagedata/stage_data.h"
 
 namespace {
 
-bool InMainScene() { return engine::SceneManager::GetActiveScene().name == "Main"; }
+bool InMainScene() { return engine::SceneManager::GetActiveScene().name == ToString(SceneName::Main); }
 
 }  // namespace
 

@@ -393,12 +393,9 @@ class GameController final : public engine::Behaviour {
       illustTicketAnimUsePause;
   engine::Ref<engine::GameObject> shooterHolder;
 
-  // Until the world map's StageSelectManager::NextFlg and the cycle dialog's payment flags
-  // (CycleStageDialog::useTicket, CycleStageDialog::notTicketLife) exist, the play scene
-  // raises and reads these; the world-map issue points them at its own.
+  // Until the world map's StageSelectManager::NextFlg exists, the play scene raises this;
+  // the world-map issue points it at its own.
   static inline bool NextStageRequested = false;
-  static inline bool CycleStageDialogUseTicket = false;
-  static inline bool CycleStageDialogNotTicketLife = false;
   // A score as "#,0": digits in groups of three with commas.
   static std::string ScoreText(int value);
   void LogoEffectOn(LogoEffectName name);

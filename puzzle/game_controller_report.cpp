@@ -8,9 +8,12 @@
 #include "engine/core/time.h"
 #include "engine/store/key_value_store.h"
 #include "foundation/android_agent.h"
+#include "foundation/life_stock.h"
 #include "foundation/save_data.h"
 #include "foundation/scene_change.h"
+#include "foundation/scene_name.h"
 #include "foundation/sound_manager.h"
+#include "foundation/ticket_stock.h"
 #include "puzzle/game_controller.h"
 #include "server/cycle_history.h"
 #include "server/game_history.h"
@@ -21,11 +24,6 @@ namespace {
 void HideBanner() {
   if (AndroidAgent* agent = AndroidAgent::instance.get()) agent->hideBanner();
 }
-
-// Lives are held in the save until the lives manager of the world map takes them over.
-bool LifeHave() { return SaveData::Life() > 0; }
-void LifeUse(int n) { SaveData::Life(SaveData::Life() - n); }
-void TicketUse() { SaveData::Ticket(SaveData::Ticket() - 1); }
 
 }  // namespace
 
@@ -57,7 +55,7 @@ void GameController::NextButton() {
   // The world map opens the next stage's sheet on this flag once it exists there.
   NextStageRequested = true;
   SoundManager::StopSe();
-  SceneChange::FadeInOut("StageSelect");
+  SceneChange::FadeInOut(ToString(SceneName::StageSelect));
 }
 
 void GameController::StageButton() {
@@ -66,19 +64,19 @@ void GameController::StageButton() {
   SceneChangeFlg = true;
   engine::Time::timeScale(1);
   SoundManager::StopSe();
-  SceneChange::FadeInOut("StageSelect");
+  SceneChange::FadeInOut(ToString(SceneName::StageSelect));
 }
 
 void GameController::RetryButton() {
   if (SceneChangeFlg) return;
   HideBanner();
   retryFlg = true;
-  if (!LifeHave()) {
+  // A spend that cannot be paid starts no game.
+  if (!LifeStock::IsLifeHave() || !LifeStock::LifeUse()) {
     boostCheck = false;
     Show(noLifeDialog, true);
     return;
   }
-  LifeUse(1);
   SoundManager::PlaySe(SoundName::Se::SE_LifeUse);
   engine::LogInfo("Change");
   SceneChangeFlg = true;
@@ -99,15 +97,20 @@ void GameController::CycleRetryButton() {
   if (SceneChangeFlg) return;
   HideBanner();
   retryFlg = true;
-  const bool ticket = CycleStageDialogUseTicket;
+  const bool ticket = CyclePaymentFlags::useTicket;
+  bool paid = false;
   if (ticket) {
-    TicketUse();
-  } else if (CycleStageDialogNotTicketLife) {
+    paid = TicketStock::TicketUse();
+  } else if (!CyclePaymentFlags::notTicketLife) {
+    paid = LifeStock::LifeUse(2);
+  }
+  if (!paid) {
+    // The cost was decided before the stocks last changed (or nothing pays): decide again
+    // for the next press, and start no game.
+    if (ticket || !CyclePaymentFlags::notTicketLife) CyclePaymentFlags::Decide();
     boostCheck = false;
     Show(noTicketDialog, true);
     return;
-  } else {
-    LifeUse(2);
   }
   SoundManager::PlaySe(SoundName::Se::SE_TicketUse);
   engine::LogInfo("Change");
@@ -130,6 +133,6 @@ void GameController::SceneChangeCheck() {
   if (gameStartTimer < 0 && gameStartFlg) {
     gameStartFlg = false;
     SoundManager::StopSe();
-    SceneChange::FadeInOut("Game");
+    SceneChange::FadeInOut(ToString(SceneName::Game));
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The UI pieces the play scene's builders share (canvas units, 720 x 1280, origin at the
-// centre); the art comes from the play scene's own sprite folder.
+// The play scene's short forms of the common UI helpers (foundation/scene_building.h, same
+// argument order): the art comes from the play scene's own sprite folder and labels take the
+// scene's brown outline.
 
 #include <string>
 
@@ -8,13 +9,17 @@
 #include "engine/render/sprite.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "foundation/scene_building.h"
 
 namespace GameSceneUi {
 
 inline constexpr engine::Color kInk = engine::Color::FromRGB(0x6b3410);
+inline constexpr SceneBuilding::TextOutline kOutline = {engine::Color::FromRGB(0x5a2a0a), 3};
 
 // A sprite of the play scene's art by its short name ("star_on").
 engine::SpritePtr Art(const std::string& name);
+// The sprite name of the play scene's art ("star_on" is "game/star_on"); "" stays "".
+std::string ArtPath(const std::string& name);
 
 // A centred UI object under `parent`.
 engine::GameObject* Ui(const std::string& name, engine::Transform* parent, engine::Vector2 size, engine::Vector2 pos);

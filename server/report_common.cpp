@@ -1,13 +1,13 @@
 #include "server/report_common.h"
 
 #include "engine/core/log.h"
+#include "foundation/debug_mode.h"
 #include "foundation/main_manager.h"
-#include "puzzle/game_controller.h"
 #include "server/platform_info.h"
 
 namespace Ovrix::report {
 
-int DebugFlag() { return GameController::DebugMode ? 1 : 0; }
+int DebugFlag() { return DebugModeOn() ? 1 : 0; }
 
 std::string AppVersion() { return PlatformInfo::AppVersion(); }
 

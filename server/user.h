@@ -5,26 +5,21 @@
 #include <string>
 #include <string_view>
 
-#include "engine/store/key_value_store.h"
+#include "foundation/main_manager.h"
 
 namespace Ovrix {
 
 class User {
  public:
-  static constexpr std::string_view GenerateIdKey = "Ovrix.User.GenerateId.Key";
+  // The start-up keeps the stored id (MainManager::GenerateId); the service reads and
+  // writes that one value.
+  static constexpr std::string_view GenerateIdKey = MainManager::GenerateIdKey;
 
   // The stored id, or the empty text when none is stored.
-  std::string GenerateId() const { return engine::Prefs::GetString(GenerateIdKey, ""); }
+  std::string GenerateId() const { return MainManager::GenerateId(); }
   // An empty id removes the key (the store is not saved for that); any other id is stored
   // and saved at once, so that it survives an end of the app right after.
-  void GenerateId(std::string_view id) const {
-    if (id.empty()) {
-      engine::Prefs::DeleteKey(GenerateIdKey);
-      return;
-    }
-    engine::Prefs::SetString(GenerateIdKey, id);
-    engine::Prefs::Save();
-  }
+  void GenerateId(std::string_view id) const { MainManager::GenerateId(id); }
 };
 
 }  // namespace Ovrix

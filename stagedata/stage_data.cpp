@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/core/log.h"
-#include "puzzle/game_controller.h"
+#include "foundation/debug_mode.h"
 #include "stagedata/generated/stage_tables.h"
 
 namespace {
@@ -36,7 +36,7 @@ std::string StageData::CycleResource = StageTables::CycleMap;
 int StageData::StageMax() {
   if (StageInt <= 0 || StageResource.empty()) return 0;
   const int count = static_cast<int>(StageResource.size() - 1) / StageInt;
-  if (GameController::DebugMode) return count;
+  if (DebugModeOn()) return count;
   return std::min(count, ReleaseStageMax);
 }
 

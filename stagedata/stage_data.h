@@ -31,7 +31,7 @@ class StageData {
   static std::vector<std::string> MapResource;
   static std::string CycleResource;
 
-  // (records - 1) / StageInt, capped at ReleaseStageMax unless GameController::DebugMode.
+  // (records - 1) / StageInt, capped at ReleaseStageMax unless the debug switch (DebugModeOn) is on.
   static int StageMax();
 
   // Makes stage stageNum the current stage. A number outside 1..StageMax, or a record

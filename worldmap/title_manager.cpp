@@ -3,14 +3,13 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "foundation/debug_mode.h"
 #include "foundation/escape_manager.h"
 #include "foundation/save_data.h"
 #include "foundation/scene_change.h"
 #include "foundation/scene_name.h"
 #include "foundation/sound_manager.h"
 #include "foundation/sound_name.h"
-// Only the inline static GameController::DebugMode is read; nothing of the play scene links.
-#include "puzzle/game_controller.h"
 
 void TitleManager::Start() {
   if (SaveData::OutProgress() <= 0) SaveData::OutProgress(1);
@@ -28,7 +27,7 @@ void TitleManager::Start() {
 
   SoundManager::PlayBgm(SoundName::Bgm::BGM_StageSelect);
 
-  if (engine::GameObject* debug = debugObject.get()) debug->SetActive(GameController::DebugMode);
+  if (engine::GameObject* debug = debugObject.get()) debug->SetActive(DebugModeOn());
 }
 
 void TitleManager::ToggleDialog(engine::GameObject* dialog) {

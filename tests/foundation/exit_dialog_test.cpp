@@ -197,7 +197,7 @@ class ExitDialogScene : public ::testing::Test {
 };
 
 TEST_F(ExitDialogScene, TwoBackKeysShowAndThenHideTheDialog) {
-  sound.run().SetScenes({{"Main", [] {}}, {"Title", [this] { Build(); }}});
+  sound.run().SetScenes(SceneList().Set(SceneName::Title, [this] { Build(); }).Entries());
   sound.run().LoadScene("Title");
   sound.run().Step();
   EXPECT_FALSE(dialog->activeSelf());
@@ -214,7 +214,7 @@ TEST_F(ExitDialogScene, DrawnDialogScreenshot) {
   if (renderer == nullptr) GTEST_SKIP() << "SDL cannot make an offscreen surface here";
   sound.run().app().AddSystem(std::make_unique<engine::RenderSystem>(std::move(renderer)));
   Store(1, "活动●官网", "Event●Site", "https://a.example/●https://b.example/");
-  sound.run().SetScenes({{"Main", [] {}}, {"Title", [this] { Build(); }}});
+  sound.run().SetScenes(SceneList().Set(SceneName::Title, [this] { Build(); }).Entries());
   sound.run().LoadScene("Title");
   dialog->SetActive(true);
   sound.run().StepSeconds(0.6f);

@@ -16,6 +16,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "foundation/ad_main_sample.h"
+#include "foundation/scene_list.h"
 #include "foundation/scene_object_extensions.h"
 #include "foundation/uni_fps_counter.h"
 
@@ -195,7 +196,7 @@ TEST_P(FpsReadoutSize, BoxAndFontFollowTheLongerScreenSide) {
 
 TEST(FpsReadoutPlace, InsideAnotherObjectItLivesWithThatObject) {
   engine::testing::Runner run;
-  run.SetScenes({{"Main", [] {}}});
+  run.SetScenes(SceneList().EndAt(SceneName::Main).Entries());
   run.LoadScene("Main");
   engine::LogCapture log;
   GameObject* overlay = GameObject::Create("Overlay");
@@ -235,7 +236,10 @@ INSTANTIATE_TEST_SUITE_P(Readings, FpsRate,
 
 TEST(FpsReadout, RefreshesTwiceASecondInRealTimeAndSurvivesSceneChanges) {
   engine::testing::Runner run({.frame_step = 0.03f});
-  run.SetScenes({{"Main", [] { GameObject::Create("FPS")->AddComponent<UniFPSCounter>(); }}, {"Title", [] {}}});
+  run.SetScenes(SceneList()
+                    .Set(SceneName::Main, [] { GameObject::Create("FPS")->AddComponent<UniFPSCounter>(); })
+                    .EndAt(SceneName::Title)
+                    .Entries());
   run.LoadScene("Main");
   auto* fps = engine::FindObjectOfType<UniFPSCounter>();
   ASSERT_NE(fps, nullptr);

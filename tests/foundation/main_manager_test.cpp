@@ -113,7 +113,18 @@ TEST(MainManagerGaugeTest, StepTargetsAreStepsOverStepsInSinglePrecision) {
     m.OnInitializeProgress(args.first, args.second);
     EXPECT_EQ(m.nowMax, expected) << args.first << "/" << args.second;
   }
+}
+
+TEST(MainManagerStepsTest, RunsTheStepsHandedInAndNoneWithoutThem) {
+  MainManager m;
+  EXPECT_FALSE(m.GetInitializeProcess().has_value());
+  // No steps at all is "none", never an empty list: the gauge's target would be 0/0.
+  MainManager::SetInitializeSteps([](MainManager&) { return std::vector<MainManagerBase::StepFactory>{}; });
+  EXPECT_FALSE(m.GetInitializeProcess().has_value());
+  GameSetup::InstallSeams();
   auto steps = m.GetInitializeProcess();
+  MainManager::SetInitializeSteps(nullptr);
+  SetDebugModeSource(nullptr);
   ASSERT_TRUE(steps.has_value());
   EXPECT_EQ(steps->size(), 4u);
 }
@@ -239,7 +250,7 @@ void BareManagerScene() { engine::GameObject::Create("MainManager")->AddComponen
 
 TEST(MainManagerStartupTest, MissingOverlayIsOnlyLoggedAndTheStartUpGoesOn) {
   GameRun g(startup_test::DeadServer());
-  g.run.SetScenes({{"Main", BareManagerScene}, {"Title", startup_test::EmptyScene}});
+  g.run.SetScenes(SceneList().Set(SceneName::Main, BareManagerScene).EndAt(SceneName::Title).Entries());
   engine::LogCapture log;
   g.run.LoadScene(0);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "loadingObject : null"));

@@ -15,6 +15,7 @@
 #include "foundation/fade_in_out.h"
 #include "foundation/scene_change.h"
 #include "foundation/scene_loader.h"
+#include "foundation/scene_list.h"
 #include "foundation/scene_name.h"
 #include "startup_fixture.h"
 
@@ -57,10 +58,12 @@ class SceneLoaderTest : public ::testing::Test {
   SceneLoaderTest() {
     startup_test::ResetStatics();
     SceneChange::RegisterEffectPrefabs();
-    run.SetScenes({{"Main", [] { Marker("MainMarker"); }},
-                   {"Title", [] { Marker("TitleMarker"); }},
-                   {"Game", [] { Marker("GameMarker"); }},
-                   {"StageSelect", [] { Marker("StageSelectMarker"); }}});
+    run.SetScenes(SceneList()
+                      .Set(SceneName::Main, [] { Marker("MainMarker"); })
+                      .Set(SceneName::Title, [] { Marker("TitleMarker"); })
+                      .Set(SceneName::Game, [] { Marker("GameMarker"); })
+                      .Set(SceneName::StageSelect, [] { Marker("StageSelectMarker"); })
+                      .Entries());
     run.LoadScene(0);
   }
   ~SceneLoaderTest() override { startup_test::ResetStatics(); }

@@ -8,6 +8,8 @@
 #include "engine/audio/recording_audio_backend.h"
 #include "engine/core/scene.h"
 #include "engine/testing/runner.h"
+#include "foundation/game_statics.h"
+#include "foundation/scene_list.h"
 #include "foundation/sound_manager.h"
 
 class SoundRun {
@@ -16,11 +18,9 @@ class SoundRun {
     auto backend = std::make_unique<engine::RecordingAudioBackend>();
     recording_ = backend.get();
     run_.app().AddSystem(std::make_unique<engine::AudioSystem>(std::move(backend)));
-    run_.SetScenes({{"Main", [] {}}, {"Title", [] {}}, {"Game", [] {}}, {"StageSelect", [] {}}});
-    // The manager's statics outlive a run; each test starts from the program's first state
-    // (the pool is kept: its clips are the same for every run).
-    SoundManager::NowBgmName.clear();
-    SoundManager::_instance.reset();
+    run_.SetScenes(SceneList().Entries());
+    // The game's statics outlive a run; each test starts from the program's first state.
+    GameStatics::ResetAll();
   }
 
   engine::testing::Runner& run() { return run_; }

@@ -20,33 +20,23 @@
 #include "engine/assets/text_assets.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "app/game_setup.h"
 #include "engine/testing/runner.h"
 #include "foundation/debug_mode.h"
 #include "foundation/font_manager.h"
+#include "foundation/game_statics.h"
 #include "foundation/language.h"
 #include "foundation/localization.h"
 #include "foundation/main_manager.h"
-#include "foundation/main_scene.h"
 #include "foundation/scene_change.h"
 #include "foundation/scene_loader.h"
 #include "puzzle/game_controller.h"
 #include "server/url.h"
 #include "worldmap/general_controller.h"
-#include "worldmap/title_scene_placeholder.h"
 
 namespace startup_test {
 
-inline void ResetStatics() {
-  GeneralController::GeneralChecked = false;
-  GameController::DebugMode = false;
-  MainManagerBase::_instance.reset();
-  MainManager::Instance.reset();
-  SceneLoader::sceneLoaderThread.reset();
-  FontManager::Incetanse.reset();
-  Language::NowLanguage = Language::LANGUAGE::Japanese;
-  Localization::Use(nullptr);
-  Ovrix::Url::Unload();
-}
+inline void ResetStatics() { GameStatics::ResetAll(); }
 
 // A loopback port on which nothing listens: connections are refused at once.
 inline int DeadPort() {
@@ -128,18 +118,19 @@ class GameRun {
  public:
   explicit GameRun(const std::string& base_url) : assets_(base_url) {
     ResetStatics();
-    // As the game does: the foundation follows the play scene's debug switch.
-    SetDebugModeSource([] { return GameController::DebugMode; });
+    // As the game does, with the scenes after the title left empty.
+    GameSetup::InstallSeams();
     SceneChange::RegisterEffectPrefabs();
-    run.SetScenes({{"Main", MainScene::Build},
-                   {"Title", TitleScenePlaceholder::Build},
-                   {"Game", EmptyScene},
-                   {"StageSelect", EmptyScene},
-                   {"CreateWorldData", EmptyScene}});
+    run.SetScenes(GameSetup::Scenes()
+                      .Set(SceneName::Game, EmptyScene)
+                      .Set(SceneName::StageSelect, EmptyScene)
+                      .Set(SceneList::CreateWorldData, EmptyScene)
+                      .Entries());
   }
   ~GameRun() {
     ResetStatics();
     SetDebugModeSource(nullptr);
+    MainManager::SetInitializeSteps(nullptr);
   }
 
   static std::string ActiveScene() { return engine::SceneManager::GetActiveScene().name; }

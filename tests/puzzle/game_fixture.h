@@ -19,6 +19,7 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/testing/runner.h"
 #include "engine/ui/event_system.h"
+#include "foundation/scene_list.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
 
@@ -38,14 +39,13 @@ inline void OpenGameScene(std::unique_ptr<engine::testing::Runner>& run, int sta
   std::unique_ptr<engine::Renderer> renderer = makeRenderer ? makeRenderer() : nullptr;
   if (!renderer) renderer = std::make_unique<engine::NullRenderer>(engine::PixelSize{720, 1280});
   run->app().AddSystem(std::make_unique<engine::RenderSystem>(std::move(renderer)));
-  if (withStageSelect) {
-    run->SetScenes({{"Main", [] {}}, {"Title", [] {}}, {"Game", BuildGameScene}, {"StageSelect", [] {}}});
-  } else {
-    run->SetScenes({{"Main", [] {}}, {"Title", [] {}}, {"Game", BuildGameScene}});
-  }
+  SceneList scenes;
+  scenes.Set(SceneName::Game, BuildGameScene);
+  if (!withStageSelect) scenes.EndAt(SceneName::Game);
+  run->SetScenes(scenes.Entries());
   GameController::StageNumber = stage;
   GameController::CycleMode = false;
-  run->LoadScene("Game");
+  run->LoadScene(ToString(SceneName::Game));
   run->Step();
 }
 

@@ -16,6 +16,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "foundation/save_data.h"
+#include "foundation/ticket_stock.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
 #include "puzzle/shoot_bubble.h"
@@ -364,6 +365,56 @@ TEST_F(TurnScene, RetryWithoutALifeShowsTheShortageAndSpendsNothing) {
   gc->RetryButton();
   EXPECT_TRUE(GameController::SceneChangeFlg);
   EXPECT_EQ(SaveData::Life(), 0);
+}
+
+TEST_F(TurnScene, CycleRetryPaysAsDecidedAndAFailedPaymentStartsNoGameAndDecidesAgain) {
+  struct Case {
+    const char* name;
+    bool useTicket, notTicketLife;
+    int tickets, lives;
+    bool starts;
+    int ticketsAfter, livesAfter;
+    bool useTicketAfter, notTicketLifeAfter;
+  } cases[] = {
+      {"a ticket pays", true, false, 2, 5, true, 1, 5, true, false},
+      {"two lives pay", false, false, 0, 3, true, 0, 1, false, false},
+      {"unpayable", false, true, 0, 1, false, 0, 1, false, true},
+      {"the decided ticket is gone: lives pay next", true, false, 0, 4, false, 0, 4, false, false},
+      {"the decided lives are gone", false, false, 0, 1, false, 0, 1, false, true},
+      {"the decided lives are gone, a ticket came", false, false, 1, 1, false, 1, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(1);
+    // The play scene has no ticket-shortage dialog of its own yet; stand one in.
+    engine::GameObject* shortage = engine::GameObject::Create("NoTicketDialog");
+    shortage->SetActive(false);
+    gc->noTicketDialog = shortage;
+    CyclePaymentFlags::useTicket = c.useTicket;
+    CyclePaymentFlags::notTicketLife = c.notTicketLife;
+    SaveData::Ticket(c.tickets);
+    SaveData::Life(c.lives);
+    gc->CycleRetryButton();
+    EXPECT_EQ(GameController::SceneChangeFlg, c.starts);
+    EXPECT_EQ(gc->gameStartFlg, c.starts);
+    EXPECT_EQ(Shown(gc->noTicketDialog), !c.starts);
+    EXPECT_EQ(SaveData::Ticket(), c.ticketsAfter);
+    EXPECT_EQ(SaveData::Life(), c.livesAfter);
+    EXPECT_EQ(CyclePaymentFlags::useTicket, c.useTicketAfter);
+    EXPECT_EQ(CyclePaymentFlags::notTicketLife, c.notTicketLifeAfter);
+  }
+  CyclePaymentFlags::useTicket = false;
+  CyclePaymentFlags::notTicketLife = false;
+}
+
+TEST_F(TurnScene, ARetryFromFullLivesStartsTheirCountdown) {
+  Open(1);
+  SaveData::Life(5);
+  SaveData::LifeUseTime("");
+  gc->RetryButton();
+  EXPECT_TRUE(GameController::SceneChangeFlg);
+  EXPECT_EQ(SaveData::Life(), 4);
+  EXPECT_NE(SaveData::LifeUseTime(), "") << "the spend goes through the lives' own rules";
 }
 
 // ---- a whole stage ----

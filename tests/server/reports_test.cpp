@@ -7,8 +7,8 @@
 
 #include "engine/core/log.h"
 #include "engine/store/key_value_store.h"
+#include "foundation/debug_mode.h"
 #include "foundation/main_manager.h"
-#include "puzzle/game_controller.h"
 #include "server/cycle_history.h"
 #include "server/diamond_use_history.h"
 #include "server/feed_back.h"
@@ -33,7 +33,7 @@ class Reports : public ::testing::Test {
   ~Reports() override {
     server_.Stop();
     Ovrix::PlatformInfo::SetAppVersion({});
-    GameController::DebugMode = false;
+    SetDebugModeSource(nullptr);
     engine::Prefs::DeleteAll();
   }
 
@@ -62,7 +62,7 @@ struct ReportCase {
 class EveryReport : public Reports, public ::testing::WithParamInterface<ReportCase> {};
 
 TEST_P(EveryReport, PostsItsFieldsInOrder) {
-  GameController::DebugMode = true;
+  SetDebugModeSource([] { return true; });
   const ReportCase& c = GetParam();
   client_test::Received r = SendAndReceive(c.send);
   EXPECT_EQ(r.method, "POST");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "foundation/debug_mode.h"
+#include "foundation/game_statics.h"
 #include "puzzle/game_controller.h"
 #include "stagedata/stage_validator.h"
 
@@ -16,12 +18,15 @@ class StageDataTest : public ::testing::Test {
     maps_ = StageData::MapResource;
     release_ = StageData::ReleaseStageMax;
     debug_ = GameController::DebugMode;
+    // As the game does: the table reads the play scene's switch through the seam.
+    SetDebugModeSource([] { return GameController::DebugMode; });
   }
   void TearDown() override {
     StageData::StageResource = records_;
     StageData::MapResource = maps_;
     StageData::ReleaseStageMax = release_;
     GameController::DebugMode = debug_;
+    SetDebugModeSource(nullptr);
   }
 
  private:
@@ -31,8 +36,10 @@ class StageDataTest : public ::testing::Test {
 };
 
 TEST_F(StageDataTest, CurrentStageHoldsItsInitialValuesBeforeAnyStageSet) {
-  // Runs in a process of its own under CTest, so nothing has called StageSet yet.
-  if (StageData::MapGimmick.has_value()) GTEST_SKIP() << "another test in this process set a stage";
+  // Whatever ran before in this process, the reset puts the program's start values back.
+  ASSERT_TRUE(StageData::StageSet(5));
+  GameStatics::ResetAll();
+  EXPECT_FALSE(StageData::MapGimmick.has_value());
   EXPECT_EQ(StageData::StageNum, 1);
   EXPECT_EQ(StageData::DeathMoves, 99999);
   EXPECT_EQ(StageData::ClearScore, 99999);

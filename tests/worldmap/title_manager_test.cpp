@@ -11,11 +11,13 @@
 #include "engine/input/input.h"
 #include "engine/store/key_value_store.h"
 #include "engine/testing/runner.h"
+#include "foundation/debug_mode.h"
 #include "foundation/escape_manager.h"
 #include "foundation/exit_dialog.h"
+#include "foundation/game_statics.h"
 #include "foundation/save_data.h"
+#include "foundation/scene_list.h"
 #include "foundation/sound_manager.h"
-#include "puzzle/game_controller.h"
 #include "worldmap/title_scene_placeholder.h"
 
 namespace {
@@ -25,19 +27,15 @@ using engine::GameObject;
 class TitleScene : public ::testing::Test {
  protected:
   explicit TitleScene(engine::testing::RunnerOptions options = {}) : run(options) {
-    // The sound manager's statics outlive a run.
-    SoundManager::NowBgmName.clear();
-    SoundManager::_instance.reset();
-    GameController::DebugMode = false;
-    run.SetScenes({{"Main", [] {}},
-                   {"Title", TitleScenePlaceholder::Build},
-                   {"Game", [] {}},
-                   {"StageSelect", [] {}}});
+    // The game's statics outlive a run.
+    GameStatics::ResetAll();
+    SetDebugModeSource(nullptr);
+    run.SetScenes(SceneList().Set(SceneName::Title, TitleScenePlaceholder::Build).Entries());
   }
 
   // Loads the title and runs its first frame (the manager's start).
   void Open() {
-    run.LoadScene("Title");
+    run.LoadScene(ToString(SceneName::Title));
     run.Step();
     dialog = GameObject::Find("GameEscapeDialog");
     if (dialog == nullptr) {
@@ -77,7 +75,7 @@ TEST_F(TitleScene, StartsTheMapMusic) {
 
 TEST_F(TitleScene, ALoadedTitleAgainAddsItsHandlerToItsOwnDispatcherOnly) {
   Open();
-  run.LoadScene("Title");
+  run.LoadScene(ToString(SceneName::Title));
   run.Step();
   auto* escape = EscapeManager::instance.get();
   ASSERT_NE(escape, nullptr);
@@ -105,18 +103,17 @@ INSTANTIATE_TEST_SUITE_P(Markers, TitleProgress,
 class TitleManagerAlone : public ::testing::Test {
  protected:
   void SetUp() override {
-    SoundManager::NowBgmName.clear();
-    SoundManager::_instance.reset();
-    run.SetScenes({{"Main", [] {}}, {"Title", [] {}}});
-    run.LoadScene("Title");
+    GameStatics::ResetAll();
+    run.SetScenes(SceneList().Entries());
+    run.LoadScene(ToString(SceneName::Title));
   }
-  void TearDown() override { GameController::DebugMode = false; }
+  void TearDown() override { SetDebugModeSource(nullptr); }
   engine::testing::Runner run;
 };
 
 TEST_F(TitleManagerAlone, ShowsTheDebugControlsOnlyInDebugMode) {
   for (bool debug : {false, true}) {
-    GameController::DebugMode = debug;
+    SetDebugModeSource([debug] { return debug; });
     GameObject* controls = GameObject::Create("Debug");
     controls->SetActive(!debug);
     auto* manager = GameObject::Create("TitleManager")->AddComponent<TitleManager>();

@@ -1,0 +1,3 @@
+#pragma once
+// Included from below in this tree on purpose.
+#include "foundation/reaches_up.h"

@@ -1,0 +1,10 @@
+// The world map's statics back to their start values (GameStatics::ResetAll).
+
+#include "foundation/game_statics.h"
+#include "worldmap/general_controller.h"
+
+namespace {
+
+[[maybe_unused]] const bool kRegistered = GameStatics::Register("worldmap", [] { GeneralController::GeneralChecked = false; });
+
+}  // namespace
