@@ -1,6 +1,7 @@
 #include "puzzle/board_match.h"
 
 #include "engine/core/log.h"
+#include "puzzle/board_gimmicks.h"
 #include "puzzle/cell_rules.h"
 
 using BT = Bubble::BubbleType;
@@ -61,7 +62,23 @@ void MatchBoard::ResetMarks() {
       c.gimmickDeleteCheckFlg = false;
       c.dropFlg = false;
       c.invisible = false;
+      c.hitPointCheck = false;
+      c.infectionCheck = false;
     }
+  }
+}
+
+int MatchBoard::Draw(int n) {
+  if (drawn >= draws.size() || n <= 0) return 0;
+  return std::clamp(draws[drawn++], 0, n - 1);
+}
+
+void MatchBoard::TurnRing(const std::array<BoardSlot, 6>& ring, bool right) {
+  std::array<MatchCell, 6> moved;
+  for (size_t i = 0; i < 6; ++i) moved[i] = *At(ring[i].x, ring[i].y);
+  for (size_t i = 0; i < 6; ++i) {
+    const size_t to = right ? (i + 1) % 6 : (i + 5) % 6;
+    *At(ring[to].x, ring[to].y) = moved[i];
   }
 }
 
@@ -79,29 +96,38 @@ TurnOutcome MatchBoard::Resolve(int x, int y, BT kind, bool almighty, const std:
   landed->bubbleType = almighty ? BT::Green : kind;
   landed->noneFlg = false;
 
-  auto record = [](MatchCell&, int, int) {};
+  auto record = [this](MatchCell& c, int rx, int ry) { Queue(c, rx, ry); };
   BoardMatch::DeleteBubbleCheck(*this, x, y, almighty, out.sameCount, record);
-  for (const BoardSlot& b : blasts) {
-    BoardMatch::DeleteRangeCheck2(*this, b.x, b.y, BoardGrid::RowWidth(mapSizeX, b.y), record,
-                                  [](MatchCell&, int, int) {});
-  }
+  bool hitBreakDropFlg = hitBreakDrop;
+  BoardGimmicks::GimmickCheckHitAfter(*this, x, y, hitBreakDropFlg);
+  for (const BoardSlot& b : blasts) BoardGimmicks::Blast(*this, b.x, b.y);
 
-  auto erase = [&](bool byMatch) {
+  auto forEach = [this](auto&& f) {
     for (int yy = 0; yy < Rows(); ++yy) {
-      for (int xx = 0; xx < static_cast<int>(rows[static_cast<size_t>(yy)].size()); ++xx) {
-        MatchCell& c = *At(xx, yy);
-        if (c.noneFlg || !(byMatch ? c.deleteCheckFlg : c.gimmickDeleteCheckFlg)) continue;
-        c.noneFlg = true;
-        ++out.erased;
-        if (CellRules::Of(c.bubbleType).erasedTarget == MapTokens::TargetColor) ++out.colourTargets;
-        out.erasedSlots.push_back({xx, yy});
-      }
+      for (int xx = 0; xx < static_cast<int>(rows[static_cast<size_t>(yy)].size()); ++xx) f(*At(xx, yy), xx, yy);
     }
   };
+  auto erase = [&](bool byMatch) {
+    forEach([&](MatchCell& c, int xx, int yy) {
+      if (c.noneFlg || !(byMatch ? c.deleteCheckFlg : c.gimmickDeleteCheckFlg)) return;
+      c.noneFlg = true;
+      BoardGimmicks::GimmickCheckHitNew(*this, xx, yy);
+      ++out.erased;
+      if (CellRules::Of(c.bubbleType).erasedTarget == MapTokens::TargetColor) ++out.colourTargets;
+      if (byMatch) {
+        const int colour = c.bubbleType == BT::ClearColor ? c.colorSubType : static_cast<int>(c.bubbleType);
+        BoardGimmicks::GimmickCheckDeleteNow(*this, xx, yy, colour);
+      }
+      out.erasedSlots.push_back({xx, yy});
+    });
+  };
   if (out.sameCount > 1 || almighty) erase(true);
+  forEach([&](MatchCell& c, int xx, int yy) {
+    if (!c.noneFlg) BoardGimmicks::InfectionCheckDelete(*this, xx, yy);
+  });
   erase(false);
 
-  BoardMatch::DropMark(*this, hitBreakDrop, x, y);
+  BoardMatch::DropMark(*this, hitBreakDropFlg, x, y);
   BoardMatch::ForEachFalling(*this, [&](MatchCell& c, int fx, int fy) {
     const CellRule& rule = CellRules::Of(c.bubbleType);
     if (rule.fallenTarget == MapTokens::TargetColor) ++out.colourTargets;
@@ -110,6 +136,16 @@ TurnOutcome MatchBoard::Resolve(int x, int y, BT kind, bool almighty, const std:
     c.noneFlg = true;
     c.invisibleDeleted = true;
     out.droppedSlots.push_back({fx, fy});
+  });
+  forEach([&](MatchCell& c, int xx, int yy) {
+    if (!c.noneFlg) BoardGimmicks::GimmickCheckAllAfter(*this, xx, yy);
+  });
+  BoardGimmicks::GimmickCheckHitNew(*this, x, y);
+  forEach([&](MatchCell& c, int xx, int yy) {
+    if (BoardGimmicks::ClearRotateCheckSub(*this, c, xx, yy)) {
+      ++out.rotateTargets;
+      c.noneFlg = true;
+    }
   });
   out.score = 100 * out.erased + 100 * out.dropped;
   ResetMarks();

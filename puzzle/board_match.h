@@ -10,6 +10,7 @@
 //   int MapSizeX()           the width of the even rows (odd rows hold one fewer)
 // and its cells carry the per-turn marks under the names Bubble uses.
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -200,6 +201,9 @@ struct MatchCell {
   bool dropCheckFlg = false;
   bool dropFlg = false;
   bool invisibleDeleted = false;
+  bool hitPointCheck = false;
+  bool infectionCheck = false;
+  bool needleEraseFlg = false;
 
   bool BreakCheck() const;
   bool BreakCheckBreakRound() const;
@@ -213,10 +217,13 @@ struct TurnOutcome {
   int score = 0;
   int colourTargets = 0;
   int dropTargets = 0;
+  int rotateTargets = 0;
   // Slots in the order they were taken or fell.
   std::vector<BoardSlot> erasedSlots;
   std::vector<BoardSlot> droppedSlots;
 };
+
+enum class GimmickEvent : int;
 
 // A board of MatchCells made from a map string.
 class MatchBoard final {
@@ -231,10 +238,12 @@ class MatchBoard final {
   int MapSizeX() const { return mapSizeX; }
 
   // Places a cell of `kind` in the empty slot (x, y) (a new row below the board when y is
-  // the row count) and resolves the turn as the play does: the flood from it, erasure of
-  // a group of three or more (or of an almighty ball's take), then the fall, with 100
-  // points for each cell erased or fallen. `blasts`: slots a blast takes after the flood,
-  // as a bomb next to the landing would. `hitBreakDrop`: the landed cell must fall.
+  // the row count) and resolves the turn as the play does: the flood from it and the
+  // gimmicks next to it, erasure of a group of three or more (or of an almighty ball's
+  // take), infection groups, what the gimmicks took, the fall, the turn-end gimmicks, the
+  // reveal next to the landing and the freed rotating centre, with 100 points for each cell
+  // erased or fallen. `blasts`: slots a blast takes after the flood, as a bomb next to the
+  // landing would. `hitBreakDrop`: the landed cell must fall.
   TurnOutcome Resolve(int x, int y, Bubble::BubbleType kind, bool almighty = false,
                       const std::vector<BoardSlot>& blasts = {}, bool hitBreakDrop = false);
   // Clears every per-turn mark, as the end of a turn does.
@@ -242,6 +251,20 @@ class MatchBoard final {
   // Number of non-empty cells.
   int Occupied() const;
 
+  // What the gimmick rules ask of a board (see puzzle/board_gimmicks.h).
+  void Queue(MatchCell&, int x, int y) { queued.push_back({x, y}); }
+  void Show(GimmickEvent e, MatchCell&, int, int) { events.push_back(e); }
+  // The scripted draws in turn, then 0.
+  int Draw(int n);
+  void TurnRing(const std::array<BoardSlot, 6>& ring, bool right);
+  void ClearGrowthDelete(int, int) {}
+
   int mapSizeX = 11;
   std::vector<std::vector<MatchCell>> rows;
+  // Random draws the gimmicks take, in order.
+  std::vector<int> draws;
+  size_t drawn = 0;
+  // Slots whose erase records were queued, and what the gimmicks showed, in order.
+  std::vector<BoardSlot> queued;
+  std::vector<GimmickEvent> events;
 };

@@ -14,6 +14,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/render/sprite.h"
+#include "puzzle/board_gimmicks.h"
 #include "puzzle/board_grid.h"
 #include "puzzle/bubble.h"
 #include "puzzle/colour_queue.h"
@@ -448,11 +449,22 @@ class GameController final : public engine::Behaviour {
   void GimmickCheckDeleteNow(int x, int y, int colour);
   void RoundBreakCheck(int x, int y);
   void BreakSideAllCheck(int x, int y);
+  // Queues the erase record of cell (x, y).
+  void QueueErase(Bubble& b, int x, int y);
+  // What the player sees of a gimmick's change to cell (x, y): its look, effect and sound.
+  void GimmickShow(GimmickEvent e, Bubble& b, int x, int y);
   // Turn-end (game_controller_gimmick_turn_end.cpp).
   void InfectionCheckDelete(int x, int y);
   void GimmickCheckAllAfter(int x, int y);
   void TurnEndGimmickAdd(engine::GameObject* obj);
+  // Shows the infected landed cells again once their appear effect has played; every frame.
+  void TurnEndGimmickCheck();
+  // Moves the cell objects of six slots one place round (right: slot i to slot i + 1).
+  void TurnRing(const std::array<BoardSlot, 6>& ring, bool right);
+  std::vector<engine::Ref<engine::GameObject>> turnGimmickEffectOriginalList;
+  std::vector<engine::Ref<engine::GameObject>> turnGimmickEffectEffectList;
   // Growth rings and the rotating centre (game_controller_growth.cpp).
+  void ClearGrowthDelete(int x, int y);
   void ClearGrowthNext();
   bool ClearRotateCheckSub(const Bubble& b) const;
   // The pops and falls played out frame by frame (game_controller_effects.cpp).

@@ -3,6 +3,12 @@
 // freed once nothing touches it.
 
 #include "puzzle/game_controller.h"
+#include "puzzle/scene_board.h"
 
+void GameController::ClearGrowthDelete(int, int) {}
 void GameController::ClearGrowthNext() {}
-bool GameController::ClearRotateCheckSub(const Bubble&) const { return false; }
+
+bool GameController::ClearRotateCheckSub(const Bubble& b) const {
+  SceneBoard board{const_cast<GameController&>(*this)};
+  return BoardGimmicks::ClearRotateCheckSub(board, b, b.PositionX, b.PositionY);
+}

@@ -108,7 +108,8 @@ void GameController::BubbleHitCall() {
     if (x == generateX && y == generateY && b.bubbleType == BT::Infection) {
       TurnEndGimmickAdd(&b.gameObject());
       if (engine::GameObject* fx = infectionAppearEffect.get()) {
-        GenerateGameObject(fx, fx->transform().parent(), b.transform().position(), fx->transform().localScale());
+        turnGimmickEffectEffectList.emplace_back(
+            GenerateGameObject(fx, fx->transform().parent(), b.transform().position(), fx->transform().localScale()));
       }
     }
   });
