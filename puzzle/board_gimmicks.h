@@ -9,8 +9,18 @@
 //   void TurnRing(const std::array<BoardSlot, 6>&, bool right)
 //                                                 moves the cells of the six slots one
 //                                                 place on (right: slot i to slot i + 1)
-//   void ClearGrowthDelete(int x, int y)          the growth ring's reaction to a landing
-//                                                 next to (x, y)
+// and for the growth targets
+//   int GrowthTargetCount()                       the targets, by index
+//   BoardSlot GrowthTargetSlot(int index)         the slot of a target
+//   int GrowthMarkCount()                         the marks the growth made, in order
+//   bool GrowthMarkAt(int i, BoardSlot& at)       an entry's slot; false once emptied
+//   int GrowthMarkTarget(int i)                   the index of the target that marked it
+//   void ClearGrowthMark(int i)                   empties an entry (the cell unmarked)
+//   void AddGrowthMark(Cell&, int x, int y, int target)
+//   void MakeHidden(int x, int y, int colour)     a new hidden cell in the empty slot
+//   bool TargetBelowMark(int x, int y)            the target stands below the height at
+//                                                 which it grows (read off the screen)
+//   bool ObjectShown(int x, int y)                the slot's cell object is shown
 // The rules only mark cells and queue records; the turn erases and scores what they took.
 
 #include <algorithm>
@@ -34,6 +44,8 @@ enum class GimmickEvent : int {
   InfectionGroupWent,     // an infection group of five or more is taken (its first cell)
   Revealed,               // a hidden cell shows its colour
   ColourChanged,          // a self-changing cell took another colour
+  GrowthCleared,          // a growth target is cleared (the target; 600 points come off)
+  GrowthTurnedHidden,     // a marked cell turned into a hidden cell
 };
 
 namespace BoardGimmicks {
@@ -165,6 +177,118 @@ void NeedleCheck(Board& b, int x, int y, int gx, int gy) {
   landed->needleEraseFlg = true;
 }
 
+// Takes one cell for a growth clear; false for an empty slot or a cell already taken.
+template <class Board>
+bool ClearGrowthDeleteSub(Board& b, int x, int y) {
+  auto* c = OnBoard(b, x, y);
+  if (c == nullptr || c->noneFlg || c->gimmickDeleteCheckFlg) return false;
+  c->gimmickDeleteCheckFlg = true;
+  b.Queue(*c, x, y);
+  return true;
+}
+
+// A landing next to ring cell (x, y) clears its target when the shot has the target's
+// colour: the shot, the target and its ring go.
+template <class Board>
+void ClearGrowthDelete(Board& b, int x, int y, int gx, int gy) {
+  auto* ring = OnBoard(b, x, y);
+  auto* landed = OnBoard(b, gx, gy);
+  if (ring == nullptr || landed == nullptr || !ring->clearGrowthSub || ring->gimmickDeleteCheckFlg) return;
+  if (ring->clearGrowthIndex < 0 || ring->clearGrowthIndex >= b.GrowthTargetCount()) return;
+  const BoardSlot t = b.GrowthTargetSlot(ring->clearGrowthIndex);
+  auto* target = OnBoard(b, t.x, t.y);
+  if (target == nullptr || target->bubbleType != BT::ClearGrowth || target->gimmickDeleteCheckFlg) return;
+  if (target->colorSubType != static_cast<int>(landed->bubbleType)) return;
+  ClearGrowthDeleteSub(b, gx, gy);
+  ClearGrowthDeleteSub(b, t.x, t.y);
+  b.Show(GimmickEvent::GrowthCleared, *target, t.x, t.y);
+  for (const BoardSlot& s : BoardGrid::NeighbourCandidates(t.x, t.y)) ClearGrowthDeleteSub(b, s.x, s.y);
+}
+
+// A cell the growth may mark: a standing plain cell that is no target part, not yet
+// marked and not revealed this turn (or an empty slot, which the caller then leaves out).
+template <class Board>
+bool RangeAndNormalCheck(Board& b, int x, int y) {
+  auto* c = OnBoard(b, x, y);
+  if (c == nullptr) return false;
+  if (c->noneFlg) return true;
+  return CellRules::Of(c->bubbleType).plain && !c->clearDropSub && !c->clearGrowthSub && !c->nextGrowthFlg &&
+         !c->invisible;
+}
+
+// Tries to mark a plain cell touching ring cell (x, y) for target `target`; 1 on success.
+template <class Board>
+int ClearGrowthNextSub(Board& b, int x, int y, int target) {
+  std::vector<BoardSlot> cand;
+  for (const BoardSlot& s : BoardGrid::NeighbourCandidates(x, y)) {
+    if (!RangeAndNormalCheck(b, s.x, s.y)) continue;
+    if (!b.At(s.x, s.y)->noneFlg) cand.push_back(s);
+  }
+  if (cand.empty()) return 0;
+  const BoardSlot pick = cand[static_cast<size_t>(std::clamp(b.Draw(static_cast<int>(cand.size())), 0,
+                                                             static_cast<int>(cand.size()) - 1))];
+  auto* c = b.At(pick.x, pick.y);
+  if (c->nextGrowthFlg) return 0;
+  c->nextGrowthFlg = true;
+  b.AddGrowthMark(*c, pick.x, pick.y, target);
+  return 1;
+}
+
+// The growth step of a turn, after the fall. Phase 1: last turn's marks turn hidden where
+// their cell still stands untaken, or fell (a new hidden cell of the landed colour then
+// fills the slot); every mark is then cleared. Phase 2: each standing target low enough on
+// the screen marks one plain cell touching its ring.
+template <class Board>
+void ClearGrowthNext(Board& b, int landedKind) {
+  const int marks = b.GrowthMarkCount();
+  for (int i = 0; i < marks; ++i) {
+    BoardSlot at;
+    if (!b.GrowthMarkAt(i, at)) continue;
+    const int ti = b.GrowthMarkTarget(i);
+    bool stands = false;
+    if (ti >= 0 && ti < b.GrowthTargetCount()) {
+      const BoardSlot t = b.GrowthTargetSlot(ti);
+      const auto* target = OnBoard(b, t.x, t.y);
+      stands = target != nullptr && !target->noneFlg && target->bubbleType == BT::ClearGrowth;
+    }
+    auto* c = OnBoard(b, at.x, at.y);
+    if (stands && c != nullptr) {
+      const bool untaken = !c->noneFlg && CellRules::Of(c->bubbleType).plain && !c->deleteCheckFlg &&
+                           !c->gimmickDeleteCheckFlg;
+      if (untaken || !b.ObjectShown(at.x, at.y)) {
+        if (c->noneFlg) {
+          b.MakeHidden(at.x, at.y, landedKind);
+        } else {
+          c->colorSubType = static_cast<int>(c->bubbleType);
+          c->bubbleType = BT::Invisible;
+          c->hitPoint = 0;
+          b.Show(GimmickEvent::GrowthTurnedHidden, *c, at.x, at.y);
+        }
+      }
+    }
+    if (auto* m = b.At(at.x, at.y)) m->nextGrowthFlg = false;
+    b.ClearGrowthMark(i);
+  }
+  for (int y = 0; y < b.Rows(); ++y) {
+    const int width = BoardGrid::RowWidth(b.MapSizeX(), y);
+    for (int x = 0; x < width; ++x) {
+      auto* t = b.At(x, y);
+      if (t == nullptr || t->noneFlg || t->bubbleType != BT::ClearGrowth || t->gimmickDeleteCheckFlg) continue;
+      if (!b.TargetBelowMark(x, y)) continue;
+      std::vector<BoardSlot> ring;
+      ForNeighbours(b, x, y, [&](auto& n, int nx, int ny) {
+        if (!n.noneFlg) ring.push_back({nx, ny});
+      });
+      if (ring.empty()) continue;
+      for (int attempt = 0; attempt <= 20; ++attempt) {
+        const int pick = std::clamp(b.Draw(static_cast<int>(ring.size())), 0, static_cast<int>(ring.size()) - 1);
+        const BoardSlot r = ring[static_cast<size_t>(pick)];
+        if (ClearGrowthNextSub(b, r.x, r.y, t->clearGrowthIndex) == 1) break;
+      }
+    }
+  }
+}
+
 // The landing dispatch: every gimmick next to landed cell (gx, gy), one neighbour at a time.
 template <class Board>
 void GimmickCheckHitAfter(Board& b, int gx, int gy, bool& hitBreakDropFlg) {
@@ -177,7 +301,7 @@ void GimmickCheckHitAfter(Board& b, int gx, int gy, bool& hitBreakDropFlg) {
     HitBreakCheck(b, s.x, s.y, hitBreakDropFlg);
     if (n->bubbleType == BT::Infection) InfectionCheckSub(b, gx, gy);
     NeedleCheck(b, s.x, s.y, gx, gy);
-    b.ClearGrowthDelete(s.x, s.y);
+    ClearGrowthDelete(b, s.x, s.y, gx, gy);
   }
 }
 

@@ -31,10 +31,12 @@ MatchBoard MatchBoard::FromMap(std::string_view map, int stageType) {
       c.clearDropType = spec.clearDropType;
       c.clearDropSub = spec.clearDropSub;
       c.clearGrowthSub = spec.clearGrowthSub;
+      c.clearGrowthIndex = spec.clearGrowthIndex;
       c.levitation = spec.levitation || CellRules::Of(spec.kind).anchors;
       board.rows[y].push_back(c);
     }
   }
+  board.growthTargets = layout.clearGrowthBubbleList;
   return board;
 }
 
@@ -68,6 +70,32 @@ void MatchBoard::ResetMarks() {
   }
 }
 
+bool MatchBoard::GrowthMarkAt(int i, BoardSlot& at) const {
+  const GrowthMark& m = growthMarks[static_cast<size_t>(i)];
+  at = m.at;
+  return m.live;
+}
+
+void MatchBoard::MakeHidden(int x, int y, int colour) {
+  MatchCell& c = *At(x, y);
+  c = MatchCell{};
+  c.bubbleType = BT::Invisible;
+  c.colorSubType = colour;
+  c.noneFlg = false;
+}
+
+bool MatchBoard::TargetBelowMark(int x, int y) const {
+  for (const BoardSlot& s : targetsAboveMark) {
+    if (s.x == x && s.y == y) return false;
+  }
+  return true;
+}
+
+bool MatchBoard::ObjectShown(int x, int y) const {
+  const MatchCell* c = At(x, y);
+  return c != nullptr && !(c->noneFlg && !c->deleteCheckFlg && !c->gimmickDeleteCheckFlg);
+}
+
 int MatchBoard::Draw(int n) {
   if (drawn >= draws.size() || n <= 0) return 0;
   return std::clamp(draws[drawn++], 0, n - 1);
@@ -85,6 +113,7 @@ void MatchBoard::TurnRing(const std::array<BoardSlot, 6>& ring, bool right) {
 TurnOutcome MatchBoard::Resolve(int x, int y, BT kind, bool almighty, const std::vector<BoardSlot>& blasts,
                                bool hitBreakDrop) {
   TurnOutcome out;
+  events.clear();
   if (y == Rows()) rows.emplace_back(static_cast<size_t>(BoardGrid::RowWidth(mapSizeX, y)));
   MatchCell* landed = At(x, y);
   if (landed == nullptr || !landed->noneFlg) {
@@ -140,6 +169,7 @@ TurnOutcome MatchBoard::Resolve(int x, int y, BT kind, bool almighty, const std:
   forEach([&](MatchCell& c, int xx, int yy) {
     if (!c.noneFlg) BoardGimmicks::GimmickCheckAllAfter(*this, xx, yy);
   });
+  BoardGimmicks::ClearGrowthNext(*this, static_cast<int>(almighty ? BT::Green : kind));
   BoardGimmicks::GimmickCheckHitNew(*this, x, y);
   forEach([&](MatchCell& c, int xx, int yy) {
     if (BoardGimmicks::ClearRotateCheckSub(*this, c, xx, yy)) {
@@ -147,7 +177,8 @@ TurnOutcome MatchBoard::Resolve(int x, int y, BT kind, bool almighty, const std:
       c.noneFlg = true;
     }
   });
-  out.score = 100 * out.erased + 100 * out.dropped;
+  for (GimmickEvent e : events) out.growthTargets += e == GimmickEvent::GrowthCleared ? 1 : 0;
+  out.score = 100 * out.erased + 100 * out.dropped - 600 * out.growthTargets;
   ResetMarks();
   return out;
 }

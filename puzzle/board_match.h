@@ -204,6 +204,8 @@ struct MatchCell {
   bool hitPointCheck = false;
   bool infectionCheck = false;
   bool needleEraseFlg = false;
+  int clearGrowthIndex = 0;
+  bool nextGrowthFlg = false;
 
   bool BreakCheck() const;
   bool BreakCheckBreakRound() const;
@@ -218,6 +220,7 @@ struct TurnOutcome {
   int colourTargets = 0;
   int dropTargets = 0;
   int rotateTargets = 0;
+  int growthTargets = 0;
   // Slots in the order they were taken or fell.
   std::vector<BoardSlot> erasedSlots;
   std::vector<BoardSlot> droppedSlots;
@@ -257,7 +260,19 @@ class MatchBoard final {
   // The scripted draws in turn, then 0.
   int Draw(int n);
   void TurnRing(const std::array<BoardSlot, 6>& ring, bool right);
-  void ClearGrowthDelete(int, int) {}
+  int GrowthTargetCount() const { return static_cast<int>(growthTargets.size()); }
+  BoardSlot GrowthTargetSlot(int i) const { return growthTargets[static_cast<size_t>(i)]; }
+  int GrowthMarkCount() const { return static_cast<int>(growthMarks.size()); }
+  bool GrowthMarkAt(int i, BoardSlot& at) const;
+  int GrowthMarkTarget(int i) const { return growthMarks[static_cast<size_t>(i)].target; }
+  void ClearGrowthMark(int i) { growthMarks[static_cast<size_t>(i)].live = false; }
+  void AddGrowthMark(MatchCell&, int x, int y, int target) { growthMarks.push_back({{x, y}, target, true}); }
+  void MakeHidden(int x, int y, int colour);
+  // Every target counts as low enough unless listed in targetsAboveMark.
+  bool TargetBelowMark(int x, int y) const;
+  // A cell object is hidden once its slot is empty and it was not taken this turn (it fell,
+  // or the slot was empty before); an erased cell stays shown until its pop.
+  bool ObjectShown(int x, int y) const;
 
   int mapSizeX = 11;
   std::vector<std::vector<MatchCell>> rows;
@@ -267,4 +282,14 @@ class MatchBoard final {
   // Slots whose erase records were queued, and what the gimmicks showed, in order.
   std::vector<BoardSlot> queued;
   std::vector<GimmickEvent> events;
+  // The growth targets by index, the growth's marks, and the targets still too high on the
+  // screen to grow.
+  std::vector<BoardSlot> growthTargets;
+  struct GrowthMark {
+    BoardSlot at;
+    int target = 0;
+    bool live = true;
+  };
+  std::vector<GrowthMark> growthMarks;
+  std::vector<BoardSlot> targetsAboveMark;
 };

@@ -464,9 +464,17 @@ class GameController final : public engine::Behaviour {
   std::vector<engine::Ref<engine::GameObject>> turnGimmickEffectOriginalList;
   std::vector<engine::Ref<engine::GameObject>> turnGimmickEffectEffectList;
   // Growth rings and the rotating centre (game_controller_growth.cpp).
-  void ClearGrowthDelete(int x, int y);
   void ClearGrowthNext();
   bool ClearRotateCheckSub(const Bubble& b) const;
+  // The cells the growth marked, in order; cleared entries stay as empty ones.
+  std::vector<engine::Ref<Bubble>> clearGrowthNextBubbleList;
+  engine::Ref<engine::GameObject> growthObject, growthEraseObject;
+  void ClearGrowthMark(int i);
+  void AddGrowthMark(Bubble& b, int target);
+  // A new hidden cell of `colour` in empty slot (x, y), in place of its placeholder.
+  void MakeHiddenCell(int x, int y, int colour);
+  // Whether the target in slot (x, y) stands low enough on the screen to grow.
+  bool GrowthTargetBelowMark(int x, int y) const;
   // The pops and falls played out frame by frame (game_controller_effects.cpp).
   void EraseEffectCheck();
   void DropEffectCheck();

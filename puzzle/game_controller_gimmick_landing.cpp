@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/render/sprite_renderer.h"
+#include "foundation/motion_behaviours.h"
 #include "foundation/sound_manager.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/scene_board.h"
@@ -62,7 +63,11 @@ void ShowObject(const engine::Ref<engine::GameObject>& go, bool on) {
 void GameController::GimmickShow(GimmickEvent e, Bubble& b, int, int) {
   // A one-off effect at the cell, made from a template of the scene.
   auto burstAt = [&](const engine::GameObject* temp) {
-    if (temp != nullptr) GenerateGameObject(temp, temp->transform().parent(), b.transform().position(), temp->transform().localScale());
+    if (temp == nullptr) return;
+    engine::GameObject* fx =
+        GenerateGameObject(temp, temp->transform().parent(), b.transform().position(), temp->transform().localScale());
+    // Gone before the template's own timer would only hide it.
+    if (fx->GetComponent<TimerDestroyObject>() == nullptr) fx->AddComponent<TimerDestroyObject>()->timer = 0.35f;
   };
   switch (e) {
     case GimmickEvent::BombWent:
@@ -111,6 +116,19 @@ void GameController::GimmickShow(GimmickEvent e, Bubble& b, int, int) {
       }
       break;
     }
+    case GimmickEvent::GrowthCleared:
+      ++clearGrowthCount;
+      // Shown at once until the flying target icons raise the shown counter themselves.
+      ++clearGrowthNow;
+      LogoEffectOn(LogoEffectName::ClearGrowth);
+      ++nonGimmickCt;
+      score -= 600;
+      break;
+    case GimmickEvent::GrowthTurnedHidden:
+      SetPicture(b, SpriteAt(bubbleSpriteList, static_cast<int>(BT::Invisible)));
+      burstAt(growthEraseObject.get());
+      NormalEffectSet(b);
+      break;
     case GimmickEvent::ColourChanged: {
       SetPicture(b, SpriteAt(bubbleSpriteList, b.colorSubType));
       // The resting sparkle shows the new colour: one child per colour, by colour - 1.

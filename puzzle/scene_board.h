@@ -19,5 +19,29 @@ struct SceneBoard {
   void Show(GimmickEvent e, Bubble& b, int x, int y) const { gc.GimmickShow(e, b, x, y); }
   int Draw(int n) const { return n <= 0 ? 0 : engine::Random::Range(0, n); }
   void TurnRing(const std::array<BoardSlot, 6>& ring, bool right) const { gc.TurnRing(ring, right); }
-  void ClearGrowthDelete(int x, int y) const { gc.ClearGrowthDelete(x, y); }
+  int GrowthTargetCount() const { return static_cast<int>(gc.clearGrowthBubbleList.size()); }
+  BoardSlot GrowthTargetSlot(int i) const {
+    const Bubble* t = gc.clearGrowthBubbleList[static_cast<size_t>(i)].get();
+    return t != nullptr ? BoardSlot{t->PositionX, t->PositionY} : BoardSlot{-1, -1};
+  }
+  int GrowthMarkCount() const { return static_cast<int>(gc.clearGrowthNextBubbleList.size()); }
+  bool GrowthMarkAt(int i, BoardSlot& at) const {
+    const Bubble* m = gc.clearGrowthNextBubbleList[static_cast<size_t>(i)].get();
+    if (m == nullptr) return false;
+    at = {m->PositionX, m->PositionY};
+    return true;
+  }
+  int GrowthMarkTarget(int i) const {
+    const Bubble* m = gc.clearGrowthNextBubbleList[static_cast<size_t>(i)].get();
+    const Bubble* t = m != nullptr ? m->originalGrowth.get() : nullptr;
+    return t != nullptr ? t->clearGrowthIndex : -1;
+  }
+  void ClearGrowthMark(int i) const { gc.ClearGrowthMark(i); }
+  void AddGrowthMark(Bubble& b, int, int, int target) const { gc.AddGrowthMark(b, target); }
+  void MakeHidden(int x, int y, int colour) const { gc.MakeHiddenCell(x, y, colour); }
+  bool TargetBelowMark(int x, int y) const { return gc.GrowthTargetBelowMark(x, y); }
+  bool ObjectShown(int x, int y) const {
+    const Bubble* b = gc.CellAt(x, y);
+    return b != nullptr && b->gameObject().activeSelf();
+  }
 };

@@ -52,6 +52,7 @@ struct Shot {
   BT kind;
   int erased;
   int dropped;
+  int growthCleared = 0;
 };
 
 struct SlotIs {
@@ -72,6 +73,10 @@ struct GimmickCase {
   int stageType = 0;
   int rotateTargets = 0;
   int drawsTaken = -1;  // -1: not checked
+  // Growth targets still too high on the screen to grow.
+  std::vector<BoardSlot> targetsAboveMark = {};
+  // Slots emptied before the last shot as a fall empties them.
+  std::vector<BoardSlot> fallBeforeLast = {};
 };
 
 void PrintTo(const GimmickCase& c, std::ostream* os) { *os << c.name; }
@@ -82,15 +87,24 @@ TEST_P(GimmickRules, TakeWhatTheyTakeAndLeaveTheBoardAsTheRulesSay) {
   const GimmickCase& c = GetParam();
   MatchBoard board = MatchBoard::FromMap(Map(c.rows, c.stageType), c.stageType);
   board.draws = c.draws;
+  board.targetsAboveMark = c.targetsAboveMark;
   for (const BoardSlot& s : c.infected) board.At(s.x, s.y)->bubbleType = BT::Infection;
   int rotateTargets = 0;
   for (size_t i = 0; i < c.shots.size(); ++i) {
     const Shot& shot = c.shots[i];
     SCOPED_TRACE("shot " + std::to_string(i + 1));
+    if (i + 1 == c.shots.size()) {
+      for (const BoardSlot& f : c.fallBeforeLast) {
+        board.At(f.x, f.y)->noneFlg = true;
+        board.At(f.x, f.y)->invisibleDeleted = true;
+      }
+    }
     const TurnOutcome out = board.Resolve(shot.at.x, shot.at.y, shot.kind);
     EXPECT_EQ(out.erased, shot.erased);
     EXPECT_EQ(out.dropped, shot.dropped);
-    EXPECT_EQ(out.score, 100 * (shot.erased + shot.dropped));
+    EXPECT_EQ(out.growthTargets, shot.growthCleared);
+    // A growth clear takes 600 off at once.
+    EXPECT_EQ(out.score, 100 * (shot.erased + shot.dropped) - 600 * shot.growthCleared);
     rotateTargets += out.rotateTargets;
   }
   for (const SlotIs& s : c.after) {
@@ -275,6 +289,57 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {},
                     1,
-                    0}));
+                    0},
+        // A red shot next to the red target's ring takes the shot, the target and its ring:
+        // 800 points less the 600 of the clear.
+        GimmickCase{"GrowthTargetClearedByAShotOfItsColour",
+                    {"1.1.1.1.1", "0.@.@", "0.@.j3.@", "0.@.@"},
+                    {{{3, 1}, BT::Red, 8, 0, 1}},
+                    {{{2, 2}, "-"}, {{2, 1}, "-"}, {{3, 0}, "1"}},
+                    5},
+        GimmickCase{"GrowthTargetIgnoresOtherColours",
+                    {"1.1.1.1.1", "0.@.@", "0.@.j3.@", "0.@.@"},
+                    {{{3, 1}, BT::Blue, 0, 0}},
+                    {{{2, 2}, "20c3"}},
+                    13},
+        // The first turn marks (2,0) next to ring cell (2,1); the next turn it turns hidden
+        // with its colour, and the target marks the next cell.
+        GimmickCase{"GrowthMarksACellThatTurnsHiddenTheNextTurn",
+                    {"1.1.1.1.1", "0.@.@", "0.@.j3.@", "0.@.@"},
+                    {{{3, 1}, BT::Blue, 0, 0}, {{7, 0}, BT::Yellow, 0, 0}},
+                    {{{2, 0}, "11c1"}, {{1, 0}, "1"}},
+                    14,
+                    {1, 0}},
+        GimmickCase{"GrowthTargetAboveTheMarkDoesNotGrow",
+                    {"1.1.1.1.1", "0.@.@", "0.@.j3.@", "0.@.@"},
+                    {{{3, 1}, BT::Blue, 0, 0}, {{7, 0}, BT::Yellow, 0, 0}},
+                    {{{2, 0}, "1"}},
+                    14,
+                    {1, 0},
+                    {},
+                    0,
+                    0,
+                    0,
+                    {{2, 2}}},
+        // The marked shot at (3,1) is erased by the next turn's match: it does not turn.
+        GimmickCase{"MarkedCellErasedByTheMatchDoesNotTurn",
+                    {"1.1.1.1.5", "0.@.@", "0.@.j3.@", "0.@.@"},
+                    {{{3, 1}, BT::Blue, 0, 0}, {{4, 1}, BT::Blue, 3, 0}},
+                    {{{3, 1}, "-"}},
+                    11,
+                    {1, 2}},
+        // A marked cell whose slot a fall emptied becomes a hidden cell of the landed colour.
+        GimmickCase{"MarkedCellThatFellTurnsHiddenInTheLandedColour",
+                    {"1.1.1.1.5", "0.@.@", "0.@.j3.@", "0.@.@"},
+                    {{{3, 1}, BT::Blue, 0, 0}, {{7, 0}, BT::Yellow, 0, 0}},
+                    {{{3, 1}, "11c2"}},
+                    14,
+                    {1, 2},
+                    {},
+                    0,
+                    0,
+                    -1,
+                    {},
+                    {{3, 1}}}));
 
 }  // namespace
