@@ -371,6 +371,13 @@ class GameController final : public engine::Behaviour {
   int sendRetry = 0;
   // Falling copies, popped by the drop effects.
   std::vector<engine::Ref<Bubble>> dropBubbleList;
+  // Outside the cycle mode a falling copy is a light picture taken from a pool made when
+  // the board is built (no physics body: nothing catches it), moved by the drop effects
+  // along its own fall; dropVelocity runs beside dropBubbleList for those.
+  std::vector<engine::Ref<Bubble>> fallPool;
+  std::vector<engine::Vector3> dropVelocity;
+  // Makes the pool up to `count` copies (at set-up, never while a turn resolves).
+  void FallPoolFill(int count);
   float eraseCoolTimer = 0;
   // Scene objects.
   engine::Ref<engine::Transform> noneMoveObjectParent;

@@ -384,12 +384,18 @@ void GameController::MapGenerate() {
     }
   }
 
+  int occupied = 0;
   for (auto& row : bubbleList) {
     for (auto& ref : row) {
       Bubble* b = ref.get();
-      if (b != nullptr && !b->noneFlg) ReliefEffectSet(*b);
+      if (b != nullptr && !b->noneFlg) {
+        ReliefEffectSet(*b);
+        ++occupied;
+      }
     }
   }
+  // Every cell of the board may fall in one turn; a few more for the shots that join it.
+  if (!CycleMode) FallPoolFill(occupied + 16);
 }
 
 void GameController::TargetCount() {

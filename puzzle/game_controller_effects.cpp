@@ -6,6 +6,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
 #include "foundation/sound_manager.h"
 #include "puzzle/game_controller.h"
 
@@ -54,10 +56,22 @@ void GameController::EraseEffectCheck() {
 
 void GameController::DropEffectCheck() {
   bool counted = false;
-  for (auto& ref : dropBubbleList) {
+  dropVelocity.resize(dropBubbleList.size());
+  const float dt = engine::Time::deltaTime();
+  const engine::Vector3 gravity = engine::Physics::gravity();
+  for (size_t i = 0; i < dropBubbleList.size(); ++i) {
+    auto& ref = dropBubbleList[i];
     Bubble* copy = ref.get();
     if (copy == nullptr) continue;
     counted = true;
+    // Only the cycle mode's copies carry a body of their own.
+    const bool pooled = copy->rigidBody.get() == nullptr;
+    if (pooled) {
+      // A pooled picture falls as its body would: its push across, gravity down.
+      engine::Vector3& v = dropVelocity[i];
+      v = v + gravity * dt;
+      copy->transform().position(copy->transform().position() + v * dt);
+    }
     const engine::Vector3 at = copy->transform().position();
     if (at.y > -0.4f - copy->deletePosition) continue;
     if (!eraseReliefObjectList.empty()) {
@@ -74,8 +88,15 @@ void GameController::DropEffectCheck() {
     }
     if (copy->bubbleType == Bubble::BubbleType::ClearColor) ++clearColorNow;
     SoundManager::PlaySe(SoundName::Se::SE_BubbleErase);
-    engine::Destroy(&copy->gameObject());
+    if (pooled) {
+      // Back to the pool for a later fall.
+      copy->gameObject().SetActive(false);
+      fallPool.emplace_back(copy);
+    } else {
+      engine::Destroy(&copy->gameObject());
+    }
     ref = nullptr;
+    dropVelocity[i] = {};
   }
   if (counted && moStartTime < 0.2f) moStartTime = 0.2f;
 }
