@@ -33,6 +33,7 @@ class Text;
 class Transform;
 }  // namespace engine
 
+class ShakeCamera;
 class ShootBubble;
 class FinishBubble;
 class StarGetAnimation;
@@ -482,9 +483,13 @@ class GameController final : public engine::Behaviour {
   void MakeHiddenCell(int x, int y, int colour);
   // Whether the target in slot (x, y) stands low enough on the screen to grow.
   bool GrowthTargetBelowMark(int x, int y) const;
-  // The pops and falls played out frame by frame (game_controller_effects.cpp).
+  // The pops and falls played out frame by frame, and the camera shake
+  // (game_controller_effects.cpp).
   void EraseEffectCheck();
   void DropEffectCheck();
+  engine::Ref<ShakeCamera> shakeCamera;
+  // The burst template of a popped record's kind and carried colour.
+  engine::GameObject* PopEffectTemplate(int kind, int subColour) const;
   // Calls into pieces that come later (items, cat reactions, wobble, idle hint, camera
   // shake); each does nothing until its piece replaces it (game_controller_turn_hooks.cpp).
   void GreenSkill(int x, int y);
@@ -492,6 +497,7 @@ class GameController final : public engine::Behaviour {
   void AnimationSet(int x, int y);
   void HitMove(int x, int y);
   void GuideReset();
+  // Shakes the camera by preset `type` (game_controller_effects.cpp).
   void ShakeCameraSet(int type);
   // ---- end of turn resolution, matching, falling, stage end, score and report ----
 

@@ -9,7 +9,10 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "foundation/sound_manager.h"
+#include "foundation/motion_behaviours.h"
+#include "puzzle/cell_rules.h"
 #include "puzzle/game_controller.h"
+#include "puzzle/shake_camera.h"
 
 void GameController::EraseEffectCheck() {
   if (eraseBubbleList.empty()) {
@@ -38,10 +41,22 @@ void GameController::EraseEffectCheck() {
   eraseCoolTimer = eraseCoolTime;
   Bubble* b = CellAt(record.x, record.y);
   if (b == nullptr || !b->noneFlg || !b->gameObject().activeSelf()) return;
+  using BT = Bubble::BubbleType;
+  const auto kind = static_cast<BT>(record.bubbleType);
+  // Hidden cells and growth rings pop without a burst of their own.
+  const bool quiet = kind == BT::Invisible || b->clearGrowthSub;
   if (engine::GameObject* fx = b->releifEffectTemp.get(); fx != nullptr && b->releifEffectType == record.bubbleType) {
     fx->transform().position(b->transform().position());
-    fx->SetActive(true);
+    fx->SetActive(!quiet);
+  } else if (!quiet) {
+    // A cell whose kind changed in play (repainted, revealed, grown) has no burst made for it.
+    if (engine::GameObject* temp = PopEffectTemplate(record.bubbleType, record.subColorType)) {
+      engine::GameObject* fx = GenerateGameObject(temp, temp->transform().parent(), b->transform().position(),
+                                                  temp->transform().localScale());
+      if (fx->GetComponent<TimerDestroyObject>() == nullptr) fx->AddComponent<TimerDestroyObject>()->timer = 0.35f;
+    }
   }
+  if (kind == BT::BreakRound || kind == BT::BreakSideAll || kind == BT::ChangeColorRound) ShakeCameraSet(1);
   if (record.textScore != 1 && !b->clearGrowthSub) {
     if (engine::GameObject* p = pointObject100.get()) {
       GenerateGameObject(p, p->transform().parent(), b->transform().position() * 1.01f, p->transform().localScale());
@@ -99,4 +114,30 @@ void GameController::DropEffectCheck() {
     dropVelocity[i] = {};
   }
   if (counted && moStartTime < 0.2f) moStartTime = 0.2f;
+}
+
+engine::GameObject* GameController::PopEffectTemplate(int kind, int subColour) const {
+  using EE = EraseEffectName;
+  const CellRule& rule = CellRules::Of(static_cast<Bubble::BubbleType>(kind));
+  engine::GameObject* temp = nullptr;
+  switch (rule.burst) {
+    case BurstSource::ByKind: temp = ObjectAt(eraseEffectList, kind - 1); break;
+    case BurstSource::Entry: temp = ObjectAt(eraseEffectList, rule.burstEntry); break;
+    case BurstSource::Invisible: temp = invisibleEffect.get(); break;
+    case BurstSource::EnduranceColour: temp = ObjectAt(eraseEffectEnduranceColorList, subColour - 1); break;
+    case BurstSource::ClearColour: temp = ObjectAt(eraseEffectClearColorList, subColour - 1); break;
+    case BurstSource::Almighty: break;
+  }
+  // A self-changing cell bursts in its present colour.
+  if (static_cast<Bubble::BubbleType>(kind) == Bubble::BubbleType::ChangeColorMyself) {
+    temp = ObjectAt(eraseEffectList, subColour - 1);
+  }
+  return temp != nullptr ? temp : ObjectAt(eraseEffectList, static_cast<int>(EE::Almighty));
+}
+
+void GameController::ShakeCameraSet(int type) {
+  if (ShakeCamera* s = shakeCamera.get()) {
+    s->SetShakeType(type);
+    s->Shake();
+  }
 }

@@ -17,6 +17,7 @@
 #include "engine/ui/text.h"
 #include "puzzle/aim_guide_scene.h"
 #include "puzzle/game_controller.h"
+#include "puzzle/shake_camera.h"
 #include "puzzle/game_scene_turn.h"
 #include "puzzle/game_scene_ui.h"
 #include "puzzle/shoot_bubble.h"
@@ -133,6 +134,7 @@ void BuildGameScene() {
   auto* gc = controllerObj->AddComponent<GameController>();
   g_controller = gc;
   gc->cam = cam;
+  gc->shakeCamera = camObj->AddComponent<ShakeCamera>();
 
   // --- board: moving parent, cell holder, template cell, ceiling slots ---
   GameObject* moveParent = Make("BoardMove", nullptr);

@@ -1,0 +1,120 @@
+// The turn's play-out on the scene, frame by frame: erased cells pop one every 0.1 s of
+// real time, the first at once, whatever the time scale; records that pop nothing still
+// take their tick; falling cells burst and go back to their pool.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/time.h"
+#include "puzzle/game_controller.h"
+#include "tests/puzzle/play_scene_test.h"
+
+using BT = Bubble::BubbleType;
+
+namespace {
+
+class EffectsScene : public PlaySceneTest {
+ public:
+  void TearDown() override {
+    engine::Time::timeScale(1);
+    PlaySceneTest::TearDown();
+  }
+
+  // Frames of 1/50 s, so the 0.1 s ticks fall on whole frames.
+  void Open(const std::string& map) {
+    UseMap(8, map);
+    engine::testing::RunnerOptions options;
+    options.frame_step = 1.0f / 50;
+    game_fixture::OpenGameScene(run, 8, {}, options, true);
+    WaitUntilAimable();
+    // Let the opening scroll and its pops settle first.
+    run->StepSeconds(1);
+  }
+
+  // A cell of `kind` landed in empty slot (x, y) and its turn resolved.
+  void Land(int x, int y, BT kind) {
+    Bubble* landed = gc->CellAt(x, y);
+    ASSERT_TRUE(landed->noneFlg);
+    landed->Initilize(gc->bubbleSpriteList[static_cast<size_t>(kind)], kind, x, y);
+    landed->noneFlg = false;
+    landed->gameObject().SetActive(true);
+    gc->generateX = x;
+    gc->generateY = y;
+    gc->sameCount = 0;
+    gc->DeleteBubbleCheck(x, y, false);
+    gc->GimmickCheckHitAfter(x, y);
+    gc->BubbleHitCall();
+  }
+
+  int Shown(const std::vector<BoardSlot>& slots) const {
+    int n = 0;
+    for (const BoardSlot& s : slots) n += gc->CellAt(s.x, s.y)->gameObject().activeSelf() ? 1 : 0;
+    return n;
+  }
+};
+
+struct PaceCase {
+  const char* name;
+  float timeScale;
+};
+
+void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.name; }
+
+class PopPace : public EffectsScene, public ::testing::WithParamInterface<PaceCase> {};
+
+TEST_P(PopPace, SevenErasedCellsPopOverSixTenthsOfASecondTheFirstAtOnce) {
+  Open("1.1.1.1.1.1.0.0.0.0.c2;0.0.0.0.0.0.0.0.0.0;0.0.0.0.0.0.0.0.0.0.0");
+  const std::vector<BoardSlot> group = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}};
+  Land(6, 0, BT::Green);
+  ASSERT_EQ(gc->eraseBubbleList.size(), 7u);
+  engine::Time::timeScale(GetParam().timeScale);
+  run->Step();
+  EXPECT_EQ(Shown(group), 6) << "the first pops in the first frame";
+  EXPECT_FALSE(gc->CellAt(6, 0)->gameObject().activeSelf()) << "nearest the landing first";
+  // Each further tick of 0.1 s (5 frames) pops one more.
+  for (int popped = 2; popped <= 7; ++popped) {
+    run->Step(4);
+    EXPECT_EQ(Shown(group), 7 - popped + 1) << "not before its tick, pop " << popped;
+    run->Step();
+    EXPECT_EQ(Shown(group), 7 - popped) << "pop " << popped;
+  }
+  EXPECT_TRUE(gc->eraseBubbleList.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeScales, PopPace,
+                         ::testing::Values(PaceCase{"NormalTime", 1}, PaceCase{"SlowedTime", 0.25f}));
+
+TEST_F(EffectsScene, RecordsOfASmallGroupPopNothingButTakeOneTickEach) {
+  Open("1.0.0.0.0.0.0.0.0.0.c2;0.0.0.0.0.0.0.0.0.0;0.0.0.0.0.0.0.0.0.0.0");
+  Land(1, 0, BT::Green);
+  ASSERT_EQ(gc->eraseBubbleList.size(), 2u) << "the landed cell and the one it joined";
+  run->Step();
+  EXPECT_EQ(gc->eraseBubbleList.size(), 1u);
+  EXPECT_TRUE(gc->CellAt(0, 0)->gameObject().activeSelf());
+  EXPECT_TRUE(gc->CellAt(1, 0)->gameObject().activeSelf());
+  run->Step(4);
+  EXPECT_EQ(gc->eraseBubbleList.size(), 1u);
+  run->Step();
+  EXPECT_TRUE(gc->eraseBubbleList.empty());
+  EXPECT_EQ(gc->CellAt(0, 0)->noneFlg, false);
+}
+
+TEST_F(EffectsScene, FallingCellsBurstBelowTheBoardAndReturnToTheirPool) {
+  Open("1.1.0.0.0.0.0.0.0.0.c2;0.2;0.2.2;0.0.0.0.0.0.0.0.0.0;0.0.0.0.0.0.0.0.0.0.0");
+  const size_t pool = gc->fallPool.size();
+  ASSERT_GT(pool, 0u);
+  Land(2, 0, BT::Green);
+  EXPECT_EQ(gc->dropBubbleList.size(), 3u);
+  EXPECT_EQ(gc->fallPool.size(), pool - 3) << "the falling cells come from the pool";
+  ASSERT_TRUE(run->StepUntil(600, [&] {
+    for (const auto& c : gc->dropBubbleList) {
+      if (c) return false;
+    }
+    return true;
+  }));
+  EXPECT_EQ(gc->fallPool.size(), pool);
+  EXPECT_EQ(gc->score, 600);
+}
+
+}  // namespace
