@@ -120,7 +120,11 @@ TurnOutcome MatchBoard::Resolve(int x, int y, BT kind, bool almighty, const std:
     engine::LogError("MatchBoard: no empty slot at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
     return out;
   }
+  // An anchor slot stays an anchor whatever later occupies it (an emptied sticky cell's
+  // slot holds the cell that lands there as the sticky cell held its chain).
+  const bool anchor = landed->levitation;
   *landed = MatchCell{};
+  landed->levitation = anchor;
   // The almighty ball lands as a plain first colour and takes its neighbours by force.
   landed->bubbleType = almighty ? BT::Green : kind;
   landed->noneFlg = false;

@@ -290,6 +290,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     1,
                     0},
+        // The bomb shot lands as colour 6: the repainter spreads it and it matches the next
+        // turn like any colour.
+        GimmickCase{"ColourSixFromTheBombShotRepaintsAndMatches",
+                    {"5.9.5", "0"},
+                    {{{1, 1}, BT::LightBlue, 1, 0}, {{3, 0}, BT::LightBlue, 3, 0}},
+                    {{{0, 0}, "6"}, {{2, 0}, "-"}},
+                    1},
+        // A shot landing in the slot of an erased sticky cell anchors as the sticky cell did:
+        // it stays although nothing else holds it.
+        GimmickCase{"LandingInAnEmptiedStickySlotKeepsItAnAnchor",
+                    {"", "0.l2.2", "0.5"},
+                    {{{0, 1}, BT::Yellow, 3, 1}, {{1, 1}, BT::Purple, 0, 0}},
+                    {{{1, 1}, "4"}},
+                    1},
         // A red shot next to the red target's ring takes the shot, the target and its ring:
         // 800 points less the 600 of the clear.
         GimmickCase{"GrowthTargetClearedByAShotOfItsColour",
