@@ -8,6 +8,7 @@
 
 #include "engine/core/time.h"
 #include "puzzle/game_controller.h"
+#include "puzzle/shoot_bubble.h"
 #include "tests/puzzle/play_scene_test.h"
 
 using BT = Bubble::BubbleType;
@@ -32,8 +33,10 @@ class EffectsScene : public PlaySceneTest {
     run->StepSeconds(1);
   }
 
-  // A cell of `kind` landed in empty slot (x, y) and its turn resolved.
+  // A cell of `kind` landed in empty slot (x, y) and its turn resolved (the loaded shot
+  // stands for the one that landed).
   void Land(int x, int y, BT kind) {
+    if (ShootBubble* s = gc->shootBubbleTemp.get()) s->intShootType = static_cast<int>(kind);
     Bubble* landed = gc->CellAt(x, y);
     ASSERT_TRUE(landed->noneFlg);
     landed->Initilize(gc->bubbleSpriteList[static_cast<size_t>(kind)], kind, x, y);
@@ -115,6 +118,51 @@ TEST_F(EffectsScene, FallingCellsBurstBelowTheBoardAndReturnToTheirPool) {
   }));
   EXPECT_EQ(gc->fallPool.size(), pool);
   EXPECT_EQ(gc->score, 600);
+}
+
+TEST_F(EffectsScene, BoardScrollsToItsNewLowestRowAtItsRowCountsPace) {
+  // A column of yellows hangs from the reds of row 0; the red shot drops all 13 rows.
+  std::string map = "3.3.0.0.0.0.0.0.0.0.c2";
+  for (int y = 1; y < 14; ++y) map += y % 2 == 1 ? ";2.0.0.0.0.0.0.0.0.0" : ";2.0.0.0.0.0.0.0.0.0.0";
+  Open(map);
+  engine::Transform* holder = gc->moveParent.get();
+  ASSERT_NE(holder, nullptr);
+  EXPECT_NEAR(holder->localPosition().y, (14 - 9) * 0.45f, 1e-4f) << "the opening scroll's rest";
+  Land(2, 0, BT::Red);
+  EXPECT_EQ(gc->positionCount, 1);
+  EXPECT_NEAR(gc->moNextPosition.y, (1 - 9) * 0.45f, 1e-4f);
+  // The board keeps still while the pops and falls play, then goes down at 14 × 5 / 30 a
+  // second and stops at the top.
+  ASSERT_TRUE(run->StepUntil(600, [&] { return holder->localPosition().y < (14 - 9) * 0.45f - 1e-3f; }));
+  const float before = holder->localPosition().y;
+  run->Step();
+  EXPECT_NEAR(before - holder->localPosition().y, 14 * 5.0f / 30 / 50, 1e-4f);
+  ASSERT_TRUE(run->StepUntil(600, [&] { return holder->localPosition().y <= 0; }));
+  EXPECT_EQ(holder->localPosition().y, 0);
+}
+
+// The growth turns a marked cell that fell into a new hidden cell; the new cell takes the
+// slot's place and the placeholder goes, as under a landing shot.
+TEST_F(EffectsScene, HiddenCellTheGrowthMakesReplacesTheSlotsPlaceholder) {
+  Open("1.1.1.1.1.0.0.0.0.0.0;0.@.@.0.0.0.0.0.0.0;0.@.j3.@.0.0.0.0.0.0.0;0.@.@.0.0.0.0.0.0.0;0.0.0.0.0.0.0.0.0.0.0");
+  Land(3, 1, BT::Blue);
+  engine::Ref<Bubble> marked;
+  for (const auto& m : gc->clearGrowthNextBubbleList) {
+    if (m) marked = m;
+  }
+  ASSERT_TRUE(marked) << "the target marked a cell";
+  const int x = marked->PositionX;
+  const int y = marked->PositionY;
+  gc->EmptySlot(*marked);  // as a fall leaves it
+  Land(8, 0, BT::Yellow);
+  Bubble* now = gc->CellAt(x, y);
+  ASSERT_NE(now, nullptr);
+  EXPECT_NE(now, marked.get());
+  EXPECT_EQ(now->bubbleType, BT::Invisible);
+  EXPECT_EQ(now->colorSubType, static_cast<int>(BT::Yellow)) << "the landed shot's colour";
+  EXPECT_TRUE(now->gameObject().activeSelf());
+  run->Step();
+  EXPECT_FALSE(marked) << "the placeholder is destroyed";
 }
 
 }  // namespace
