@@ -2,6 +2,7 @@
 // last landing first, and the falling copies burst as they pass their depth. The turn has
 // already settled every rule; what runs here only shows it.
 
+#include <cmath>
 #include <limits>
 
 #include "engine/core/game_object.h"
@@ -139,5 +140,37 @@ void GameController::ShakeCameraSet(int type) {
   if (ShakeCamera* s = shakeCamera.get()) {
     s->SetShakeType(type);
     s->Shake();
+  }
+}
+
+namespace {
+
+// Pushes cell C away from landing L by 1 / (20 d), d their distance on the board, with the
+// speed divisor d (nearer cells move faster). False for a slot off the board or empty.
+bool HitMoveRangeCheck(GameController& gc, const Bubble& landed, int x, int y) {
+  Bubble* c = gc.CellAt(x, y);
+  if (c == nullptr || c->noneFlg || c == &landed) return false;
+  const engine::Vector3 at = c->transform().localPosition();
+  const engine::Vector3 from = landed.transform().localPosition();
+  const engine::Vector3 away{at.x - from.x, at.y - from.y, 0};
+  const float d = std::sqrt(away.x * away.x + away.y * away.y);
+  if (d <= 0) return false;
+  const float k = 1 / (d * d) / 20;
+  c->HitMoveSet({at.x + away.x * k, at.y + away.y * k, at.z}, d);
+  return true;
+}
+
+}  // namespace
+
+void GameController::HitMove(int x, int y) {
+  const Bubble* landed = CellAt(x, y);
+  if (landed == nullptr) return;
+  // The two rings around the landing; a cell pushed twice takes the later push.
+  for (const BoardSlot& n : BoardGrid::NeighbourCandidates(x, y)) {
+    if (!RangeOnlyCheck(n.x, n.y, BoardGrid::RowWidth(mapSizeX, n.y))) continue;
+    if (!HitMoveRangeCheck(*this, *landed, n.x, n.y)) continue;
+    for (const BoardSlot& m : BoardGrid::NeighbourCandidates(n.x, n.y)) {
+      if (RangeOnlyCheck(m.x, m.y, BoardGrid::RowWidth(mapSizeX, m.y))) HitMoveRangeCheck(*this, *landed, m.x, m.y);
+    }
   }
 }

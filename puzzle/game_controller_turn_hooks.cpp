@@ -1,5 +1,5 @@
 // The turn's calls into pieces of the play that are built later: the bomb shot and item
-// buttons, the cat's landing animation, the wobble and the idle hint.
+// buttons, the cat's landing animation and the idle hint.
 // Until a piece lands these do nothing, so the turn keeps its exact order (each piece
 // replaces its function here when it lands). The gimmicks have files of their own:
 // game_controller_gimmick_landing.cpp, game_controller_gimmick_turn_end.cpp and
@@ -10,5 +10,4 @@
 void GameController::GreenSkill(int, int) {}
 void GameController::ItemButtonReflesh() {}
 void GameController::AnimationSet(int, int) {}
-void GameController::HitMove(int, int) {}
 void GameController::GuideReset() {}

@@ -3,6 +3,7 @@
 // take their tick; falling cells burst and go back to their pool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,29 @@ TEST_F(EffectsScene, BoardScrollsToItsNewLowestRowAtItsRowCountsPace) {
   EXPECT_NEAR(before - holder->localPosition().y, 14 * 5.0f / 30 / 50, 1e-4f);
   ASSERT_TRUE(run->StepUntil(600, [&] { return holder->localPosition().y <= 0; }));
   EXPECT_EQ(holder->localPosition().y, 0);
+}
+
+// The cells around a landing are pushed away from it, the first ring further than the
+// second, and come back to their slots.
+TEST_F(EffectsScene, CellsAroundALandingWobbleAwayAndBack) {
+  Open("2.0.4.5.1.0.0.0.0.0.c2;3.4.0.0.0.0.0.0.0.0;0.0.0.0.0.0.0.0.0.0.0");
+  Bubble* first = gc->CellAt(2, 0);   // next to the landing at (1, 0)
+  Bubble* second = gc->CellAt(3, 0);  // one further
+  const engine::Vector3 firstRest = first->transform().localPosition();
+  const engine::Vector3 secondRest = second->transform().localPosition();
+  Land(1, 0, BT::Red);
+  float firstMost = 0, secondMost = 0;
+  for (int i = 0; i < 30; ++i) {
+    run->Step();
+    firstMost = std::max(firstMost, first->transform().localPosition().x - firstRest.x);
+    secondMost = std::max(secondMost, second->transform().localPosition().x - secondRest.x);
+  }
+  EXPECT_NEAR(firstMost, 1 / (20 * 0.51f), 0.01f) << "pushed along the line from the landing";
+  EXPECT_GT(secondMost, 0.01f);
+  EXPECT_LT(secondMost, firstMost);
+  EXPECT_FALSE(first->HitMoving());
+  EXPECT_EQ(first->transform().localPosition().x, firstRest.x);
+  EXPECT_EQ(second->transform().localPosition().x, secondRest.x);
 }
 
 // The growth turns a marked cell that fell into a new hidden cell; the new cell takes the
