@@ -46,7 +46,10 @@ void GameController::EraseEffectCheck() {
   const auto kind = static_cast<BT>(record.bubbleType);
   // Hidden cells and growth rings pop without a burst of their own.
   const bool quiet = kind == BT::Invisible || b->clearGrowthSub;
-  if (engine::GameObject* fx = b->releifEffectTemp.get(); fx != nullptr && b->releifEffectType == record.bubbleType) {
+  // The burst made with the board fits the kind it was made for; a self-changing cell's and
+  // a growth target's depend on their present colour.
+  const bool premade = b->releifEffectType == record.bubbleType && kind != BT::ChangeColorMyself && kind != BT::ClearGrowth;
+  if (engine::GameObject* fx = b->releifEffectTemp.get(); fx != nullptr && premade) {
     fx->transform().position(b->transform().position());
     fx->SetActive(!quiet);
   } else if (!quiet) {
@@ -129,8 +132,9 @@ engine::GameObject* GameController::PopEffectTemplate(int kind, int subColour) c
     case BurstSource::ClearColour: temp = ObjectAt(eraseEffectClearColorList, subColour - 1); break;
     case BurstSource::Almighty: break;
   }
-  // A self-changing cell bursts in its present colour.
-  if (static_cast<Bubble::BubbleType>(kind) == Bubble::BubbleType::ChangeColorMyself) {
+  // A self-changing cell and a growth target burst in their present colour.
+  const auto k = static_cast<Bubble::BubbleType>(kind);
+  if (k == Bubble::BubbleType::ChangeColorMyself || k == Bubble::BubbleType::ClearGrowth) {
     temp = ObjectAt(eraseEffectList, subColour - 1);
   }
   return temp != nullptr ? temp : ObjectAt(eraseEffectList, static_cast<int>(EE::Almighty));
