@@ -2,9 +2,11 @@
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-sanitize bench clean
+.PHONY: all deps configure build run test test-sanitize bench fuzz clean
 
 all: build
 
@@ -19,7 +21,9 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the game and the local server: the tests and benchmarks wait for `make test`.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target purrvale purrvale-server
 	@bash scripts/run-game $(BUILD)
 
 test: build
@@ -34,5 +38,10 @@ test-sanitize: deps
 bench: build
 	@for b in $(BUILD)/bench/purrvale_bench*; do [ -x "$$b" ] && "$$b"; done
 
+# Each fuzz harness in turn for FUZZ_SECONDS (libFuzzer, clang); `make test` replays the
+# kept corpora without fuzzing.
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/run-fuzz $(FUZZ_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

@@ -14,10 +14,11 @@
 // becomes active and Close() plays the closing animation before it hides. Given the
 // scene's back-key dispatcher, the back key closes the dialog while it is open.
 //
+//   EscapeManager* escape = GameObject::Create("EscapeManager")->AddComponent<EscapeManager>();
 //   SceneBuilding::Dialog d = SceneBuilding::BuildDialog(canvas, {
 //       .name = "Settings Dialog", .size = {560, 420}, .title = {.key = "settings_title"},
 //       .buttons = {{.name = "OkButton", .label = {.text = "好的"}, .pos = {0, -140}, .closes = true}},
-//       .backKey = EscapeManager::instance.get()});
+//       .backKey = escape});
 //   UiText("Text", d.content, "...", {480, 60}, {0, 20}, 32, kInk);
 //   d.Open();
 

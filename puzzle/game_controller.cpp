@@ -12,6 +12,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "foundation/dialog_open_close.h"
 #include "foundation/save_data.h"
 #include "foundation/scene_name.h"
 #include "foundation/sound_manager.h"
@@ -88,6 +89,10 @@ void GameController::Start() {
   // The cycle mode plays the normal piece and a stage plays the cycle piece; that pairing
   // is how the game has always sounded.
   SoundManager::PlayBgm(CycleMode ? SoundName::Bgm::BGM_GameNormal : SoundName::Bgm::BGM_GameCycle);
+
+  // The start-up scene's demo board lands one ordinary shot at once, which runs the whole
+  // landing and board work a first time before any stage is played.
+  if (InMainScene()) HitBubble(0, 0, false);
 }
 
 void GameController::InitializePlay() {
@@ -343,6 +348,15 @@ void GameController::EscapeCheck() {
     return;
   }
   const bool open = !Shown(pauseDialog);
-  Show(pauseDialog, open);
+  if (auto* dialog = pauseDialog ? pauseDialog->GetComponent<DialogOpenClose>() : nullptr) {
+    // The dialog hides itself once its closing animation has played.
+    if (open) {
+      dialog->Open();
+    } else {
+      dialog->Close();
+    }
+  } else {
+    Show(pauseDialog, open);
+  }
   Show(headerObject, open);
 }

@@ -15,6 +15,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "foundation/dialog_kit.h"
 #include "puzzle/aim_guide_scene.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/shake_camera.h"
@@ -74,26 +75,32 @@ GameObject* Template(const std::string& name, Transform* parent, const std::stri
 
 engine::Button* UiButton(const std::string& name, Transform* parent, const std::string& art, const std::string& label,
                          Vector2 size, Vector2 pos) {
-  engine::Image* img = UiImage(name, parent, art, size, pos, true);
-  img->raycastTarget(true);
-  auto* b = img->gameObject().AddComponent<engine::Button>();
-  b->targetGraphic(img);
-  UiText("Label", &img->transform(), label, {size.x - 20, size.y - 16}, {0, 4}, 34, Color::white(), true);
-  return b;
+  return SceneBuilding::UiButton(name, parent, GameSceneUi::ArtPath(art), label, size, pos, GameSceneUi::kOutline);
 }
 
-// A dialog: a dimming filter over the screen, a framed panel and a title ribbon; hidden.
-GameObject* Dialog(const std::string& name, Transform* canvas, const std::string& title, Vector2 size) {
-  GameObject* root = Ui(name, canvas, {720, 1280}, {0, 0});
-  engine::Image* filter = UiImage("Filter", &root->transform(), "", {720, 1280}, {0, 0});
-  filter->color(Color(0.08f, 0.05f, 0.15f, 0.6f));
-  filter->raycastTarget(true);  // the board takes no press through an open dialog
-  UiImage("Frame", &root->transform(), "dialog_frame", size, {0, 0}, true);
-  UiImage("Ribbon", &root->transform(), "title_ribbon", {420, 96}, {0, size.y / 2 - 6}, true);
-  UiText("Title", &root->transform(), title, {360, 70}, {0, size.y / 2}, 40, Color::white(), true);
-  root->SetActive(false);
-  return root;
+// The play scene's dialog look on the common dialog kit.
+SceneBuilding::DialogArt PlayDialogArt() {
+  SceneBuilding::DialogArt art;
+  art.frame = GameSceneUi::ArtPath("dialog_frame");
+  art.ribbon = GameSceneUi::ArtPath("title_ribbon");
+  art.filter = Color(0.08f, 0.05f, 0.15f, 0.6f);
+  art.ribbonSize = {420, 96};
+  art.titleSize = {360, 70};
+  art.titleOffset = {0, 6};
+  art.titleOutline = GameSceneUi::kOutline;
+  return art;
 }
+
+// A hidden dialog; its content goes into Content(dialog). An animated one opens and closes
+// with the common dialog animation.
+GameObject* Dialog(const std::string& name, Transform* canvas, const std::string& title, Vector2 size,
+                   bool animated = false) {
+  return SceneBuilding::BuildDialog(
+             canvas, {.name = name, .size = size, .title = {.text = title}, .animated = animated, .art = PlayDialogArt()})
+      .root;
+}
+
+Transform* Content(GameObject* dialog) { return SceneBuilding::DialogContent(*dialog); }
 
 void Stars(Transform* parent, float y, int lit) {
   for (int i = 0; i < 3; ++i) {
@@ -354,9 +361,11 @@ void BuildGameScene() {
     gc->thisColorChange = &thisChange->gameObject();
   }
   {
-    GameObject* header = Ui("HeaderObject", canvas, {720, 110}, {0, 420});
-    UiImage("Back", &header->transform(), "pill", {420, 84}, {0, 0}, true);
-    UiText("Title", &header->transform(), "休息一下喵~", {400, 60}, {0, 0}, 34, kInk);
+    // The header bar over the top of the screen while a pause or a result is up; the
+    // scene is rebuilt for every play, so the stage is known here.
+    GameObject* header = &UiImage("HeaderObject", canvas, "result_header", {720, 150}, {0, 565})->gameObject();
+    SceneBuilding::UiText("StageNumber", &header->transform(), "关卡 " + std::to_string(GameController::StageNumber),
+                          {250, 64}, {0, -3}, 40, white, {Color::FromRGB(0x8f1f4d), 3});
     header->SetActive(false);
     gc->headerObject = header;
     gc->plusBallIcon = &UiImage("PlusBallIcon", canvas, "star_on", {60, 60}, {-300, -560})->gameObject();
@@ -364,10 +373,20 @@ void BuildGameScene() {
     gc->debugObj->SetActive(false);
   }
 
+  // The input guard keeps presses off the board and its buttons, never off a dialog: the
+  // clear sequence shows it and leaves it up under the clear result.
+  {
+    engine::Image* guard = UiImage("GuardObject", canvas, "", {720, 1280}, {0, 0});
+    guard->color(Color(0, 0, 0, 0));
+    guard->raycastTarget(true);
+    guard->gameObject().SetActive(false);
+    gc->guardObject = &guard->gameObject();
+  }
+
   // Dialogs, in drawing order (later on top).
   {
     GameObject* start = Dialog("StartDialog", canvas, "目标", {560, 420});
-    Transform* t = &start->transform();
+    Transform* t = Content(start);
     UiImage("TargetIcon", t, "target_colour_red", {120, 120}, {0, 30});
     UiText("Text", t, "消除所有目标泡泡!", {480, 60}, {0, -90}, 32, kInk);
     UiImage("Cat", t, "guide_cat", {130, 130}, {200, -170});
@@ -375,25 +394,26 @@ void BuildGameScene() {
   }
   {
     GameObject* tutorial = Dialog("TutorialDialog", canvas, "提示", {600, 560});
-    UiImage("Cat", &tutorial->transform(), "guide_cat", {180, 180}, {0, 40});
-    UiText("Text", &tutorial->transform(), "拖动瞄准, 松开发射!", {520, 60}, {0, -120}, 32, kInk);
-    UiButton("OkButton", &tutorial->transform(), "button_green", "好的", {240, 90}, {0, -210});
+    UiImage("Cat", Content(tutorial), "guide_cat", {180, 180}, {0, 40});
+    UiText("Text", Content(tutorial), "拖动瞄准, 松开发射!", {520, 60}, {0, -120}, 32, kInk);
+    UiButton("OkButton", Content(tutorial), "button_green", "好的", {240, 90}, {0, -210});
     gc->tutorialDialog = tutorial;
   }
   {
-    GameObject* pause = Dialog("Pause Dialog (Hide)", canvas, "暂停", {560, 600});
-    Transform* t = &pause->transform();
+    GameObject* pause = Dialog("Pause Dialog (Hide)", canvas, "暂停", {560, 600}, true);
+    Transform* t = Content(pause);
     UiButton("ResumeButton", t, "button_green", "继续", {300, 96}, {0, 110});
     UiButton("RetryButton", t, "button_orange", "重新开始", {300, 96}, {0, -10});
     UiButton("StageButton", t, "button_blue", "关卡列表", {300, 96}, {0, -130});
     gc->pauseDialog = pause;
-    gc->pauseCycleDialog = Dialog("PauseCycleDialog", canvas, "暂停", {560, 480});
-    UiButton("ResumeButton", &gc->pauseCycleDialog->transform(), "button_green", "继续", {300, 96}, {0, 40});
-    UiButton("StageButton", &gc->pauseCycleDialog->transform(), "button_blue", "结束", {300, 96}, {0, -80});
+    GameObject* pauseCycle = Dialog("PauseCycleDialog", canvas, "暂停", {560, 480}, true);
+    UiButton("ResumeButton", Content(pauseCycle), "button_green", "继续", {300, 96}, {0, 40});
+    UiButton("StageButton", Content(pauseCycle), "button_blue", "结束", {300, 96}, {0, -80});
+    gc->pauseCycleDialog = pauseCycle;
   }
   {
     GameObject* cont = Dialog("ContinueDialog", canvas, "继续挑战?", {580, 600});
-    Transform* t = &cont->transform();
+    Transform* t = Content(cont);
     UiImage("Cat", t, "cat_helper", {170, 170}, {0, 100});
     UiText("Text", t, "再给你 5 步!", {480, 60}, {0, -20}, 36, kInk);
     UiButton("ContinueButton", t, "button_green", "继续", {260, 90}, {-130, -170});
@@ -402,7 +422,7 @@ void BuildGameScene() {
   }
   {
     GameObject* clear = Dialog("ClearDialog", canvas, "过关!", {600, 700});
-    Transform* t = &clear->transform();
+    Transform* t = Content(clear);
     Stars(t, 170, 3);
     UiText("ScoreLabel", t, "分数", {200, 44}, {0, 40}, 30, kInk);
     UiText("Score", t, "0", {300, 70}, {0, -20}, 52, Color::FromRGB(0xe5487d), true);
@@ -412,7 +432,7 @@ void BuildGameScene() {
   }
   {
     GameObject* over = Dialog("GameOverDialog", canvas, "失败了…", {600, 640});
-    Transform* t = &over->transform();
+    Transform* t = Content(over);
     UiImage("Cat", t, "cat_helper", {170, 170}, {0, 90});
     UiText("Text", t, "再试一次吧!", {480, 60}, {0, -30}, 34, kInk);
     UiButton("RetryButton", t, "button_orange", "重试", {240, 90}, {-130, -190});
@@ -426,10 +446,10 @@ void BuildGameScene() {
                           {&gc->itemColorChangeDialog, "ItemColorChangeDialog", "变色球", "选一个泡泡改变颜色!"}};
     for (const Item& it : items) {
       GameObject* d = Dialog(it.name, canvas, it.title, {560, 480});
-      UiImage("Icon", &d->transform(), "star_on", {110, 110}, {0, 60});
-      UiText("Text", &d->transform(), it.text, {480, 60}, {0, -50}, 32, kInk);
-      UiButton("UseButton", &d->transform(), "button_green", "使用", {220, 90}, {-120, -150});
-      UiButton("CancelButton", &d->transform(), "button_pink", "取消", {220, 90}, {120, -150});
+      UiImage("Icon", Content(d), "star_on", {110, 110}, {0, 60});
+      UiText("Text", Content(d), it.text, {480, 60}, {0, -50}, 32, kInk);
+      UiButton("UseButton", Content(d), "button_green", "使用", {220, 90}, {-120, -150});
+      UiButton("CancelButton", Content(d), "button_pink", "取消", {220, 90}, {120, -150});
       *it.field = d;
     }
   }
@@ -453,14 +473,27 @@ void BuildGameScene() {
       gc->logoEffectList.emplace_back(&t->gameObject());
     }
   }
-  {
-    engine::Image* guard = UiImage("GuardObject", canvas, "", {720, 1280}, {0, 0});
-    guard->color(Color(0, 0, 0, 0));
-    guard->raycastTarget(true);
-    guard->gameObject().SetActive(false);
-    gc->guardObject = &guard->gameObject();
-  }
+  // The header bar stands above the dialogs' dimming.
+  if (GameObject* header = gc->headerObject.get()) header->transform().SetAsLastSibling();
   gc->particleDialogList = {gc->startDialog, gc->pauseDialog, gc->continueDialog, gc->clearDialog, gc->gameOverDialog};
   BuildAimGuide(*gc);  // aiming, aim guide, flight and landing
   BuildGameSceneTurnParts(*gc);  // score, star gauge, stage end and results
+}
+
+void BuildMainDemoBoard() {
+  BuildGameScene();
+  GameController* gc = g_controller.get();
+  if (gc == nullptr) return;
+  // Renamed as well: the start-up scene's own camera and canvas go by the usual names.
+  if (engine::Camera* cam = gc->cam.get()) {
+    cam->gameObject().name("DemoBoardCamera");
+    cam->gameObject().tag("Untagged");
+    cam->gameObject().SetActive(false);
+  }
+  if (GameObject* guard = gc->guardObject.get()) {
+    if (Transform* canvas = guard->transform().parent()) {
+      canvas->gameObject().name("DemoBoardCanvas");
+      canvas->gameObject().SetActive(false);
+    }
+  }
 }

@@ -10,6 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "foundation/dialog_kit.h"
 #include "foundation/motion_behaviours.h"
 #include "puzzle/finish_bubble.h"
 #include "puzzle/game_controller.h"
@@ -33,17 +34,18 @@ namespace {
 
 const Color kGold = Color::FromRGB(0xffd23f);
 
+// Paths are from a dialog's content (its frame).
 template <class T>
 T* Child(const engine::Ref<GameObject>& root, const std::string& path) {
-  const GameObject* r = root.get();
+  GameObject* r = root.get();
   if (r == nullptr) return nullptr;
-  Transform* t = r->transform().Find(path);
+  Transform* t = SceneBuilding::DialogContent(*r)->Find(path);
   return t != nullptr ? t->gameObject().GetComponent<T>() : nullptr;
 }
 
 GameObject* ChildObject(const engine::Ref<GameObject>& root, const std::string& path) {
-  const GameObject* r = root.get();
-  Transform* t = r != nullptr ? r->transform().Find(path) : nullptr;
+  GameObject* r = root.get();
+  Transform* t = r != nullptr ? SceneBuilding::DialogContent(*r)->Find(path) : nullptr;
   return t != nullptr ? &t->gameObject() : nullptr;
 }
 
@@ -74,11 +76,13 @@ GameObject* PointPopup(const std::string& text, Color colour) {
   GameObject* go = GameObject::Create("Point" + text);
   auto* tm = go->AddComponent<engine::TextMesh>();
   tm->text(text);
+  // A line 0.36 units high (36 pixels in the default window) reads at a glance and stays
+  // about a cell wide; the outline is in world units as well.
   tm->fontSize(40);
-  tm->characterSize(0.012f);
+  tm->characterSize(0.09f);
   tm->anchor(engine::TextAnchor::MiddleCenter);
   tm->color(colour);
-  tm->outlineWidth(2);
+  tm->outlineWidth(0.03f);
   tm->outlineColor(Color::FromRGB(0x5a2a0a));
   tm->sortingOrder(60);
   go->AddComponent<TimerDestroyObject>()->timer = 0.6f;
@@ -213,7 +217,7 @@ void BuildGameSceneTurnParts(GameController& gc) {
 
   // --- the clear result ---
   if (GameObject* clear = gc.clearDialog.get()) {
-    Transform* t = &clear->transform();
+    Transform* t = SceneBuilding::DialogContent(*clear);
     engine::GameObject* stars[3] = {nullptr, nullptr, nullptr};
     for (int i = 0; i < 3; ++i) {
       Transform* slot = t->Find("Star" + std::to_string(i + 1));
@@ -245,7 +249,7 @@ void BuildGameSceneTurnParts(GameController& gc) {
 
   // --- the failure result ---
   if (GameObject* over = gc.gameOverDialog.get()) {
-    Transform* t = &over->transform();
+    Transform* t = SceneBuilding::DialogContent(*over);
     gc.gameOverConditionText = Child<engine::Text>(gc.gameOverDialog, "Text");
     gc.gameOverStageNumberText = UiText("StageNumber", t, "关卡 1", {300, 50}, {0, 250}, 30, Color::white(), true);
     gc.gameOverConditionNumText = UiText("ConditionNum", t, "0/0", {200, 50}, {0, -90}, 36, kInk);

@@ -7,36 +7,24 @@
 namespace StockCounterView {
 
 using engine::Color;
-using engine::GameObject;
-using SceneBuilding::Label;
 using SceneBuilding::Ui;
+using SceneBuilding::UiImage;
+using SceneBuilding::UiText;
 
 Parts Build(const std::string& name, engine::Transform& parent, engine::Vector2 pos, const std::string& icon,
             engine::Vector2 iconSize) {
   Parts p;
   p.root = Ui(name, &parent, {230, 76}, pos);
-  GameObject* panel = Ui("Panel", &p.root->transform(), {200, 62}, {10, 0});
-  auto* panelImage = panel->AddComponent<engine::Image>();
-  panelImage->sprite(engine::Sprite::Load("map/counter_panel"));
-  panelImage->type(engine::Image::Type::Sliced);
-  panelImage->raycastTarget(false);
-
-  GameObject* rest = Ui("RestTime", &p.root->transform(), {110, 50}, {14, 2});
-  p.rest = Label(*rest, "", 30, Color::FromRGB(0x6b3e26));
-
-  GameObject* iconObj = Ui("Icon", &p.root->transform(), iconSize, {-86, 2});
-  SceneBuilding::Picture(*iconObj, icon);
-  GameObject* count = Ui("Count", &iconObj->transform(), {70, 50}, {0, 2});
-  p.count = Label(*count, "", 34, Color::white());
-  auto* outline = count->AddComponent<engine::Outline>();
-  outline->effectColor = Color::FromRGB(0x5a2a0a);
-  outline->effectDistance = {3, -3};
-
-  GameObject* plus = Ui("PlusButton", &p.root->transform(), {56, 56}, {96, 2});
-  auto* plusImage = plus->AddComponent<engine::Image>();
-  plusImage->sprite(engine::Sprite::Load("map/plus_button"));
-  p.plus = plus->AddComponent<engine::Button>();
-  p.plus->targetGraphic(plusImage);
+  engine::Transform* root = &p.root->transform();
+  UiImage("Panel", root, "map/counter_panel", {200, 62}, {10, 0}, true);
+  p.rest = UiText("RestTime", root, "", {110, 50}, {14, 2}, 30, Color::FromRGB(0x6b3e26));
+  engine::Image* iconImage = UiImage("Icon", root, icon, iconSize, {-86, 2});
+  p.count = UiText("Count", &iconImage->transform(), "", {70, 50}, {0, 2}, 34, Color::white(),
+                   {Color::FromRGB(0x5a2a0a), 3});
+  engine::Image* plus = UiImage("PlusButton", root, "map/plus_button", {56, 56}, {96, 2});
+  plus->raycastTarget(true);
+  p.plus = plus->gameObject().AddComponent<engine::Button>();
+  p.plus->targetGraphic(plus);
   return p;
 }
 

@@ -24,13 +24,12 @@ void TicketChackDialog::HasTicketSelectDialog() {
 }
 
 TicketChackDialog* BuildTicketChackDialog(engine::Transform& parent, engine::Vector2 pos) {
-  engine::GameObject* root = SceneBuilding::Ui("TicketChackDialog", &parent, {96, 96}, pos);
-  auto* badge = root->AddComponent<engine::Image>();
-  badge->sprite(engine::Sprite::Load("map/cost_badge"));
+  engine::Image* badge = SceneBuilding::UiImage("TicketChackDialog", &parent, "map/cost_badge", {96, 96}, pos);
+  badge->raycastTarget(true);
+  engine::GameObject* root = &badge->gameObject();
   auto* button = root->AddComponent<engine::Button>();
   button->targetGraphic(badge);
-  engine::GameObject* iconObj = SceneBuilding::Ui("UseIcon", &root->transform(), {64, 58}, {0, 2});
-  engine::Image* icon = SceneBuilding::Picture(*iconObj, "map/ticket");
+  engine::Image* icon = SceneBuilding::UiImage("UseIcon", &root->transform(), "map/ticket", {64, 58}, {0, 2});
   icon->preserveAspect(true);
 
   auto* chooser = root->AddComponent<TicketChackDialog>();

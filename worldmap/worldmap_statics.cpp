@@ -2,9 +2,14 @@
 
 #include "foundation/game_statics.h"
 #include "worldmap/general_controller.h"
+#include "worldmap/stage_select_manager.h"
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered = GameStatics::Register("worldmap", [] { GeneralController::GeneralChecked = false; });
+[[maybe_unused]] const bool kRegistered = GameStatics::Register("worldmap", [] {
+  GeneralController::GeneralChecked = false;
+  StageSelectManager::NextFlg = false;
+  StageSelectManager::DebugFirstDialog = true;
+});
 
 }  // namespace

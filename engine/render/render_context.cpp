@@ -133,6 +133,10 @@ void RenderContext::SlicedSprite(const engine::Sprite& sprite, const ScreenQuad&
   float x0 = q.cx - q.w / 2, y0 = q.cy - q.h / 2;
   float xs[4] = {x0, x0 + l, x0 + q.w - r, x0 + q.w};
   float ys[4] = {y0, y0 + t, y0 + q.h - bo, y0 + q.h};
+  // Neighbouring pieces meet on whole pixels: on a fractional edge both would cover the
+  // same pixel in part, which shows as a seam through a half-transparent or scaled picture.
+  for (float& x : xs) x = std::round(x);
+  for (float& y : ys) y = std::round(y);
   float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
   float us[4] = {0, b.left * tsx, tw - b.right * tsx, tw};
   float vs[4] = {0, b.top * tsy, th - b.bottom * tsy, th};

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -61,6 +64,54 @@ fs::path WithSuffix(const fs::path& p, std::string_view suffix) {
   return out;
 }
 
+// The journals whose content belongs to the file (the shared-memory index is rebuilt).
+constexpr const char* kKeptJournals[] = {"-wal", "-journal"};
+constexpr std::string_view kKeptSuffix = ".kept";
+
+// Opening a damaged file can make SQLite drop the journal beside it before the file is
+// known to be bad, so the journals are copied first; a copy aside stays complete.
+void KeepJournals(const fs::path& path) {
+  std::error_code ec;
+  for (const char* journal : kKeptJournals) {
+    const fs::path from = WithSuffix(path, journal);
+    if (!fs::exists(from, ec)) continue;
+    fs::copy_file(from, WithSuffix(from, kKeptSuffix), fs::copy_options::overwrite_existing, ec);
+    if (ec) LogWarning("KeyValueStore: cannot keep a copy of " + Quoted(from) + ": " + ec.message());
+  }
+}
+
+void DropKeptJournals(const fs::path& path) {
+  std::error_code ec;
+  for (const char* journal : kKeptJournals) fs::remove(WithSuffix(WithSuffix(path, journal), kKeptSuffix), ec);
+}
+
+// True when `header` (the first bytes of a write-ahead journal) is the header SQLite
+// writes: its magic, format version, a page size it can use, and the checksum over the
+// first 24 bytes in the byte order the magic names.
+bool IsWalHeader(const std::array<unsigned char, 32>& header) {
+  auto big = [&](std::size_t at) {
+    return (std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) |
+           (std::uint32_t{header[at + 2]} << 8) | std::uint32_t{header[at + 3]};
+  };
+  const std::uint32_t magic = big(0);
+  if (magic != 0x377f0682u && magic != 0x377f0683u) return false;
+  if (big(4) != 3007000u) return false;
+  const std::uint32_t page = big(8);
+  if (page != 1 && (page < 512 || page > 32768 || (page & (page - 1)) != 0)) return false;
+  const bool bigEndianSums = (magic & 1u) != 0;
+  std::uint32_t s0 = 0, s1 = 0;
+  for (std::size_t at = 0; at < 24; at += 8) {
+    std::uint32_t x0 = big(at), x1 = big(at + 4);
+    if (!bigEndianSums) {
+      x0 = __builtin_bswap32(x0);
+      x1 = __builtin_bswap32(x1);
+    }
+    s0 += x0 + s1;
+    s1 += x1 + s0;
+  }
+  return s0 == big(24) && s1 == big(28);
+}
+
 }  // namespace
 
 KeyValueStore::KeyValueStore() = default;
@@ -77,6 +128,7 @@ bool KeyValueStore::Open(const fs::path& path) {
   cleared_ = false;
   path_ = path;
   wantsFile_ = true;
+  writeFailed_ = true;  // until the file is open for writing
 
   if (path.empty()) {
     LogError("KeyValueStore: no file path given; the store keeps values in memory only and cannot save");
@@ -92,23 +144,81 @@ bool KeyValueStore::Open(const fs::path& path) {
     }
   }
 
+  SetAsideBadJournal(path);
+  KeepJournals(path);
+  {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0 && !ec) {
+      LogWarning("KeyValueStore: " + Quoted(path) + " is empty; it starts as a new store");
+    }
+  }
+
   Map loaded;
   OpenResult result = TryOpen(path, loaded);
   if (result == OpenResult::Corrupt) {
     // Keep the bad file for the player or a support person; a fresh store takes its place.
     if (!MoveAside(path)) {
+      DropKeptJournals(path);
       LogError("KeyValueStore: the store keeps values in memory only and cannot save");
       return false;
     }
     loaded.clear();
     result = TryOpen(path, loaded);
   }
+  DropKeptJournals(path);
   if (result != OpenResult::Ok) {
     LogError("KeyValueStore: cannot open " + Quoted(path) + "; the store keeps values in memory only and cannot save");
     return false;
   }
   values_ = std::move(loaded);
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    LogError("KeyValueStore: " + Quoted(path) + " opens only for reading; its values are read, but nothing can be saved");
+    return true;
+  }
+  writeFailed_ = false;
   return true;
+}
+
+void KeyValueStore::SetAsideBadJournal(const fs::path& path) {
+  const fs::path journal = WithSuffix(path, "-wal");
+  std::error_code ec;
+  if (!fs::is_regular_file(journal, ec)) return;
+  const auto size = fs::file_size(journal, ec);
+  // An empty journal is what a clean close leaves.
+  if (ec || size == 0) return;
+  // Beside a damaged store the journal belongs to that store and goes aside with it when
+  // the store is found unreadable; here only a good store's garbage journal is set aside.
+  {
+    static constexpr char kMagic[] = "SQLite format 3";
+    char head[sizeof kMagic] = {};
+    std::ifstream db(path, std::ios::binary);
+    if (!db.read(head, sizeof head) || std::string_view(head, sizeof head) != std::string_view(kMagic, sizeof kMagic)) {
+      return;
+    }
+  }
+  std::array<unsigned char, 32> header{};
+  bool good = false;
+  if (size >= header.size()) {
+    std::ifstream in(journal, std::ios::binary);
+    good = in.read(reinterpret_cast<char*>(header.data()), header.size()) && IsWalHeader(header);
+  }
+  if (good) return;
+  // SQLite would drop it without a word; it may be the last writes of the player, so it
+  // is kept for a support person as a damaged store is.
+  for (int n = 1; n < 10000; ++n) {
+    const fs::path aside = WithSuffix(journal, ".corrupt-" + std::to_string(n));
+    if (fs::exists(aside, ec)) continue;
+    fs::rename(journal, aside, ec);
+    if (ec) {
+      LogError("KeyValueStore: the journal " + Quoted(journal) + " is damaged and cannot be moved aside: " +
+               ec.message());
+      return;
+    }
+    LogError("KeyValueStore: the journal " + Quoted(journal) + " is damaged; it was moved to " + Quoted(aside) +
+             " and the store opens without it");
+    return;
+  }
+  LogError("KeyValueStore: too many earlier copies beside " + Quoted(journal) + " to move it aside");
 }
 
 KeyValueStore::OpenResult KeyValueStore::TryOpen(const fs::path& path, Map& loaded) {
@@ -232,8 +342,14 @@ bool KeyValueStore::MoveAside(const fs::path& path) {
     }
     // The journal files belong to the bad file; they follow it under matching names so
     // that the aside copy stays complete and a fresh store does not pick them up.
-    for (const char* journal : {"-wal", "-shm"}) {
-      const fs::path from = WithSuffix(path, journal);
+    for (const char* journal : {"-wal", "-shm", "-journal"}) {
+      fs::path from = WithSuffix(path, journal);
+      const fs::path kept = WithSuffix(from, kKeptSuffix);
+      if (fs::exists(kept, ec)) {
+        // The journal as it was before this open tried the file.
+        fs::remove(from, ec);
+        from = kept;
+      }
       if (!fs::exists(from, ec)) continue;
       fs::rename(from, WithSuffix(aside, journal), ec);
       if (ec) {
@@ -333,6 +449,7 @@ bool KeyValueStore::Save() {
     if (wantsFile_) {
       if (HasUnsavedChanges()) {
         LogError("KeyValueStore: cannot save: " + Quoted(path_) + " is not open");
+        writeFailed_ = true;
         return false;
       }
       return true;
@@ -344,6 +461,7 @@ bool KeyValueStore::Save() {
   if (!HasUnsavedChanges()) return true;
   if (!WriteChanges()) {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    writeFailed_ = true;
     return false;
   }
   dirty_.clear();
@@ -437,5 +555,6 @@ bool Prefs::HasKey(std::string_view key) { return Current().HasKey(key); }
 void Prefs::DeleteKey(std::string_view key) { Current().DeleteKey(key); }
 void Prefs::DeleteAll() { Current().DeleteAll(); }
 bool Prefs::Save() { return Current().Save(); }
+bool Prefs::WriteFailed() { return installed_ != nullptr && installed_->WriteFailed(); }
 
 }  // namespace engine

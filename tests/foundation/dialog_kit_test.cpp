@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/animation_system.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/input/input_source.h"
@@ -27,7 +26,6 @@ using SceneBuilding::Dialog;
 class DialogKit : public ::testing::Test {
  protected:
   void SetUp() override {
-    sound.run().app().AddSystem(std::make_unique<engine::AnimationSystem>());
     sound.run().LoadScene("Title");
     sound.run().Step();
     GameObject* c = GameObject::Create("Canvas");

@@ -218,6 +218,32 @@ TEST_F(SpriteDraw, SlicedSpriteFillsItsSizeAndKeepsCornerSize) {
   EXPECT_EQ(sr->worldSize(), (Vector2{12, 3}));
 }
 
+TEST_F(SpriteDraw, SlicedPiecesMeetOnWholePixelsAtAFractionalPlaceAndScale) {
+  GameObject* go = GameObject::Create("Panel");
+  go->transform().position({1.0037f, 0.2113f, 0});
+  go->transform().localScale({0.913f, 0.913f, 1});  // as in the middle of a dialog's opening
+  auto* sr = go->AddComponent<SpriteRenderer>();
+  sr->sprite(Sprite::FromSvg("p", R"(<svg width="96" height="96" data-border="32 32 32 32"></svg>)"));
+  sr->drawMode(SpriteDrawMode::Sliced);
+  sr->size({6.013f, 1.517f});
+  const DrawList& f = Frame();
+  ASSERT_EQ(f.commands.size(), 1u + 9u);
+  for (std::size_t i = 1; i < f.commands.size(); ++i) {
+    const FRectPx& d = f.commands[i].dst;
+    for (float edge : {d.x, d.y, d.x + d.w, d.y + d.h}) {
+      EXPECT_NEAR(edge, std::round(edge), 1e-3) << "piece " << i - 1;
+    }
+  }
+  // Row by row, each piece starts where its left neighbour ends.
+  for (std::size_t row = 0; row < 3; ++row) {
+    for (std::size_t col = 1; col < 3; ++col) {
+      const FRectPx& left = f.commands[1 + row * 3 + col - 1].dst;
+      const FRectPx& right = f.commands[1 + row * 3 + col].dst;
+      EXPECT_NEAR(left.x + left.w, right.x, 1e-3) << "row " << row << " col " << col;
+    }
+  }
+}
+
 TEST_F(SpriteDraw, SortingOrderThenDistanceDecideDrawOrder) {
   auto make = [](const char* name, float z, int order) {
     GameObject* go = GameObject::Create(name);

@@ -338,6 +338,41 @@ TEST_F(StoreFileTest, FailedSaveKeepsChangesForTheNextSave) {
   EXPECT_EQ(store.GetInt("b"), 3);
 }
 
+TEST_F(StoreFileTest, SaveThatFailsInsideItsTransactionWritesNothingAndTheNextSaveWritesAll) {
+  KeyValueStore store;
+  ASSERT_TRUE(store.Open(file()));
+  store.SetInt("a", 1);
+  ASSERT_TRUE(store.Save());
+  // "a" is written before "poison" in the same transaction; the refusal of "poison" must
+  // take "a" back with it.
+  store.SetInt("a", 2);
+  store.SetInt("poison", 3);
+  store.SetString("z", "last");
+  RawDb raw(file());
+  ASSERT_EQ(raw.Exec("CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'poison' "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+            SQLITE_OK);
+  {
+    LogCapture capture;
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "changes are kept"));
+  }
+  EXPECT_TRUE(store.HasUnsavedChanges());
+  EXPECT_EQ(raw.QueryText("SELECT value FROM prefs WHERE key = 'a'"), "1") << "the transaction was rolled back";
+  EXPECT_FALSE(raw.QueryText("SELECT value FROM prefs WHERE key = 'z'"));
+  EXPECT_EQ(raw.Exec("BEGIN IMMEDIATE"), SQLITE_OK) << "no write is left open";
+  raw.Exec("ROLLBACK");
+
+  ASSERT_EQ(raw.Exec("DROP TRIGGER refuse"), SQLITE_OK);
+  ASSERT_TRUE(store.Save());
+  EXPECT_FALSE(store.HasUnsavedChanges());
+  store.Abandon();
+  ASSERT_TRUE(store.Open(file()));
+  EXPECT_EQ(store.GetInt("a"), 2);
+  EXPECT_EQ(store.GetInt("poison"), 3);
+  EXPECT_EQ(store.GetString("z"), "last");
+}
+
 TEST_F(StoreFileTest, StoreThatCannotHaveAFileWorksInMemoryAndReportsSaveFailure) {
   WriteFile(dir_.path() / "not-a-folder", "x");
   KeyValueStore store;
@@ -454,6 +489,38 @@ TEST_P(KeyValueStoreDamagedFile, IsMovedAsideAndTheStoreStartsEmpty) {
 INSTANTIATE_TEST_SUITE_P(Damage, KeyValueStoreDamagedFile, ::testing::ValuesIn(DamageCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A damaged store's journal files go aside with it under matching names: a fresh store
+// must not read them as its own.
+class KeyValueStoreDamagedJournal : public ::testing::TestWithParam<const char*> {
+ protected:
+  TempDir dir_;
+};
+
+TEST_P(KeyValueStoreDamagedJournal, IsMovedAsideWithTheStore) {
+  const fs::path path = dir_.path() / "prefs.db";
+  const std::string suffix = GetParam();
+  WriteFile(path, std::string(5000, '\x5a'));
+  const fs::path journal = dir_.path() / ("prefs.db" + suffix);
+  WriteFile(journal, std::string(3000, '\x33'));
+  {
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(path));
+    store.SetInt("fresh", 1);
+    ASSERT_TRUE(store.Save());
+  }
+  EXPECT_EQ(ReadFile(dir_.path() / ("prefs.db.corrupt-1" + suffix)), std::string(3000, '\x33'));
+  if (fs::exists(journal)) {
+    EXPECT_NE(ReadFile(journal), std::string(3000, '\x33')) << "the old journal stayed";
+  }
+  KeyValueStore store;
+  ASSERT_TRUE(store.Open(path));
+  EXPECT_EQ(store.GetInt("fresh"), 1);
+  EXPECT_FALSE(fs::exists(dir_.path() / "prefs.db.corrupt-2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, KeyValueStoreDamagedJournal, ::testing::Values("-wal", "-shm", "-journal"),
+                         [](const auto& info) { return std::string(info.param + 1); });
+
 TEST_F(StoreFileTest, EarlierCopiesAsideAreNotOverwritten) {
   WriteFile(file(), "first bad file");
   { KeyValueStore().Open(file()); }
@@ -471,6 +538,103 @@ TEST_F(StoreFileTest, EmptyFileIsAnEmptyStoreNotADamagedOne) {
   ASSERT_TRUE(store.Open(file()));
   EXPECT_EQ(capture.Count(LogLevel::Error), 0);
   EXPECT_FALSE(fs::exists(dir_.path() / "prefs.db.corrupt-1"));
+  // Not silently, though: an empty file where a save was is worth a line.
+  EXPECT_TRUE(capture.Contains(LogLevel::Warning, "is empty"));
+}
+
+// A journal beside a sound store that is not a journal SQLite wrote: SQLite would drop
+// it without a word.
+struct JournalCase {
+  const char* name;
+  std::function<std::string()> bytes;
+};
+
+std::vector<JournalCase> JournalCases() {
+  return {
+      {"Garbage", [] { return std::string(5000, '\x5a'); }},
+      {"ShorterThanAHeader", [] { return std::string("\x37\x7f\x06\x82\0\0", 6); }},
+      {"RightMagicWrongSums",
+       [] {
+         std::string b(4096 + 32, '\0');
+         const unsigned char head[] = {0x37, 0x7f, 0x06, 0x82, 0x00, 0x2d, 0xe2, 0x18, 0x00, 0x00, 0x10, 0x00};
+         std::copy(std::begin(head), std::end(head), b.begin());
+         b[24] = 1;  // checksum words that cannot match
+         return b;
+       }},
+  };
+}
+
+class KeyValueStoreGarbageJournal : public ::testing::TestWithParam<JournalCase> {
+ protected:
+  TempDir dir_;
+};
+
+TEST_P(KeyValueStoreGarbageJournal, IsMovedAsideAndLoggedAndTheStoreOpens) {
+  const fs::path path = dir_.path() / "prefs.db";
+  {
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(path));
+    store.SetInt("kept", 7);
+    ASSERT_TRUE(store.Save());
+  }
+  const std::string garbage = GetParam().bytes();
+  WriteFile(dir_.path() / "prefs.db-wal", garbage);
+  LogCapture capture;
+  KeyValueStore store;
+  ASSERT_TRUE(store.Open(path));
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, "prefs.db-wal.corrupt-1"));
+  EXPECT_EQ(store.GetInt("kept"), 7);
+  EXPECT_FALSE(store.WriteFailed());
+  const fs::path aside = dir_.path() / "prefs.db-wal.corrupt-1";
+  ASSERT_TRUE(fs::exists(aside));
+  EXPECT_TRUE(ReadFile(aside) == garbage) << "the copy aside differs from the damaged journal";
+  store.SetInt("after", 1);
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(RawDb(path).QueryText("PRAGMA integrity_check"), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, KeyValueStoreGarbageJournal, ::testing::ValuesIn(JournalCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreFileTest, ALiveJournalIsLeftWhereItIs) {
+  // The first store keeps its file open, so its saves sit in the journal.
+  KeyValueStore writer;
+  ASSERT_TRUE(writer.Open(file()));
+  writer.SetInt("a", 1);
+  ASSERT_TRUE(writer.Save());
+  ASSERT_GT(fs::file_size(dir_.path() / "prefs.db-wal"), 0u);
+  LogCapture capture;
+  KeyValueStore reader;
+  ASSERT_TRUE(reader.Open(file()));
+  EXPECT_EQ(reader.GetInt("a"), 1);
+  EXPECT_FALSE(fs::exists(dir_.path() / "prefs.db-wal.corrupt-1"));
+  EXPECT_EQ(capture.Count(LogLevel::Error), 0);
+}
+
+TEST_F(StoreFileTest, WriteFailedTellsOfAFileThatCannotBeOpenedOrSaved) {
+  {
+    WriteFile(dir_.path() / "not-a-folder", "x");
+    KeyValueStore store;
+    EXPECT_FALSE(store.Open(dir_.path() / "not-a-folder" / "prefs.db"));
+    EXPECT_TRUE(store.WriteFailed());
+  }
+  KeyValueStore store;
+  EXPECT_FALSE(store.WriteFailed()) << "a store in memory only was never asked to keep anything";
+  ASSERT_TRUE(store.Open(file()));
+  EXPECT_FALSE(store.WriteFailed());
+  store.SetInt("a", 1);
+  {
+    RawDb blocker(file());
+    ASSERT_EQ(blocker.Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    LogCapture capture;
+    EXPECT_FALSE(store.Save());
+    blocker.Exec("ROLLBACK");
+  }
+  EXPECT_TRUE(store.WriteFailed());
+  engine::Prefs::Install(&store);
+  EXPECT_TRUE(engine::Prefs::WriteFailed());
+  engine::Prefs::Install(nullptr);
+  EXPECT_FALSE(engine::Prefs::WriteFailed());
 }
 
 // ---- the static facade --------------------------------------------------------------
