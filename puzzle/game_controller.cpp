@@ -256,6 +256,8 @@ void GameController::Update() {
 
   Step("SceneChangeCheck");
   SceneChangeCheck();
+  Step("TurnEndGimmickCheck");
+  TurnEndGimmickCheck();
   Step("ShootColorEffect");
   ShootColorEffectCheck();
   Step("EscapeCheck");

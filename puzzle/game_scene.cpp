@@ -18,6 +18,7 @@
 #include "foundation/dialog_kit.h"
 #include "puzzle/aim_guide_scene.h"
 #include "puzzle/game_controller.h"
+#include "puzzle/shake_camera.h"
 #include "puzzle/game_scene_turn.h"
 #include "puzzle/game_scene_ui.h"
 #include "puzzle/shoot_bubble.h"
@@ -140,6 +141,7 @@ void BuildGameScene() {
   auto* gc = controllerObj->AddComponent<GameController>();
   g_controller = gc;
   gc->cam = cam;
+  gc->shakeCamera = camObj->AddComponent<ShakeCamera>();
 
   // --- board: moving parent, cell holder, template cell, ceiling slots ---
   GameObject* moveParent = Make("BoardMove", nullptr);
