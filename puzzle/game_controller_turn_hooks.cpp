@@ -22,8 +22,6 @@ void GameController::ClearGrowthNext() {}
 bool GameController::ClearRotateCheckSub(const Bubble&) const { return false; }
 void GameController::RoundBreakCheck(int, int) {}
 void GameController::BreakSideAllCheck(int, int) {}
-void GameController::GreenSkill(int, int) {}
-void GameController::ItemButtonReflesh() {}
 void GameController::AnimationSet(int, int) {}
 void GameController::HitMove(int, int) {}
 void GameController::GuideReset() {}

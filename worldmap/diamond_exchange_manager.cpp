@@ -14,7 +14,7 @@ namespace {
 
 // The diamond-use records of the two refills.
 constexpr const char* kRecordName[] = {"交换：生命", "交换：门票"};
-constexpr int kRecordType[] = {5, 6};
+constexpr int kRecordType[] = {6, 7};
 
 }  // namespace
 

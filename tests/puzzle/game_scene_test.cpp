@@ -285,7 +285,7 @@ TEST_F(GameScene, FrameRunsItsStepsInOrderAndStopsAfterTheBackKeyWhenEnded) {
   run->Step();
   const std::vector<std::string> play = {"CatMotion",        "FrameCheck",       "TargetCount",     "EndStartTimer",
                                          "EndSequence",      "MoveObjectCheck",  "ShootChangeCheck", "EraseEffectCheck",
-                                         "StarGaugeCheck",   "DropEffectCheck",  "ParticleCheck",   "ClearScoreCount",
+                                         "StarGaugeCheck",   "DropEffectCheck",  "ParticleCheck",   "ItemEffectCheck", "ClearScoreCount",
                                          "StartDialog",      "ThisColorChange",  "SceneChangeCheck", "ShootColorEffect",
                                          "EscapeCheck",      "Play",             "Press"};
   EXPECT_EQ(log, play);
@@ -296,7 +296,7 @@ TEST_F(GameScene, FrameRunsItsStepsInOrderAndStopsAfterTheBackKeyWhenEnded) {
   run->Step();
   const std::vector<std::string> cleared = {"CatMotion",       "FrameCheck",      "TargetCount",      "EndStartTimer",
                                             "ClearDrop",       "MoveObjectCheck", "ShootChangeCheck", "EraseEffectCheck",
-                                            "StarGaugeCheck",  "DropEffectCheck", "ParticleCheck",    "ClearScoreCount",
+                                            "StarGaugeCheck",  "DropEffectCheck", "ParticleCheck",    "ItemEffectCheck", "ClearScoreCount",
                                             "StartDialog",     "ThisColorChange", "SceneChangeCheck", "ShootColorEffect",
                                             "EscapeCheck"};
   EXPECT_EQ(log, cleared);
