@@ -421,7 +421,7 @@ void BuildGameScene() {
   {
     struct Banner { engine::Ref<GameObject>* field; const char* name; const char* text; };
     const Banner banners[] = {{&gc->betweenClearDialog, "BetweenClearDialog", "过关!"},
-                              {&gc->betweenContinueDialog, "BetweenContinueDialog", "步数用完了!"},
+                              {&gc->betweenContinueDialog, "BetweenContinueDialog", "再来 5 步!"},
                               {&gc->betweenGameOverlearDialog, "BetweenGameOverDialog", "失败了…"}};
     for (const Banner& b : banners) {
       engine::Image* ribbon = UiImage(b.name, canvas, "title_ribbon", {600, 130}, {0, 80}, true);

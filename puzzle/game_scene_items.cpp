@@ -246,11 +246,6 @@ void BuildContinueParts(GameController& gc) {
     if (auto* label = text->gameObject().GetComponent<engine::Text>()) label->text("再给你 5 步和一个万能球!");
   }
   if (Transform* yes = t->Find("ContinueButton")) OnClick(yes->gameObject().GetComponent<engine::Button>(), gc, &GameController::ContinueYesButton);
-  if (GameObject* notice = gc.betweenContinueDialog.get()) {
-    if (Transform* text = notice->transform().Find("Text")) {
-      if (auto* label = text->gameObject().GetComponent<engine::Text>()) label->text("+5 步!");
-    }
-  }
 }
 
 void BuildBoostOffers(GameController& gc) {

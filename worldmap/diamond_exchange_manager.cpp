@@ -46,6 +46,8 @@ void DiamondExchangeManager::DiamondExchange() {
   const int cost = price();
   if (SaveData::Diamond() < cost) {
     if (PurchaseShopManager* shop = purchaseShopManager.get()) {
+      // Over this refill's dialogs, which were built after it.
+      shop->transform().SetAsLastSibling();
       shop->gameObject().SetActive(true);
     } else {
       engine::LogError("DiamondExchangeManager: too few diamonds and no shop to open");

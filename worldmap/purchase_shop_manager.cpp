@@ -81,6 +81,8 @@ void PurchaseShopManager::Purchase(int) {
 }
 
 void PurchaseShopManager::onVideoReward() {
+  // Over the pack buttons, which may have been made after it.
+  if (engine::GameObject* g = success.get()) g->transform().SetAsLastSibling();
   Show(success, true);
   SaveData::Diamond(SaveData::Diamond() + VideoReward);
   if (!engine::Prefs::Save()) engine::LogError("PurchaseShopManager: the diamonds could not be saved");

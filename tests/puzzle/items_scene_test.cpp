@@ -454,11 +454,11 @@ TEST_F(ItemScene, BoostRetryDoesNothingOnceAnotherWayOutHasStarted) {
   // The reward arrives, but the stage list was chosen before the next frame handled it.
   gc->BoostRetryButton();
   gc->StageButton();
-  run->Step();
-  EXPECT_FALSE(GameController::BoostRetryUseFlg);
+  ASSERT_TRUE(gc->boostRetryGameOver->videoShown);
   // And a press after the stage list was chosen does nothing either.
   gc->BoostRetryButton();
-  run->Step();
+  run->Step();  // the pending reward is handled; the stage list takes over
+  gc = nullptr;
   EXPECT_FALSE(GameController::BoostRetryUseFlg);
   EXPECT_EQ(SaveData::BoostRetryRest(), 2);
   EXPECT_EQ(SaveData::Life(), 3);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -145,6 +146,10 @@ TEST_P(Exchanges, RefillOnTopOfTheStockOrOpenTheShopAndChangeNothing) {
   EXPECT_EQ(Shown(m->dialog.get()), c.shopOpens);
   EXPECT_EQ(Shown(m->resultDialog.get()), !c.shopOpens);
   if (c.shopOpens) {
+    // The shop is drawn over the refill's dialogs it was opened from.
+    const auto& kids = shop->transform().parent()->children();
+    auto at = [&](const engine::Transform* t) { return std::find(kids.begin(), kids.end(), t) - kids.begin(); };
+    EXPECT_GT(at(&shop->transform()), at(&m->changeCheckDialog->transform()));
     run->Step(10);
     EXPECT_EQ(server.Count(), 0u);
     return;
