@@ -1,13 +1,17 @@
 // The desktop entry point: opens the window, wires the engine's systems, opens the save
 // store, sets the build list and runs the frame loop until the window closes.
 //
-//   purrvale [--frames N --screenshot PATH]
+//   purrvale [--frames N --screenshot PATH] [--timing PATH]
 //
 // With --frames the game runs N frames of 1/60 s each, writes a screenshot of the last one
 // and quits (the screenshot smoke test). PURRVALE_SCREENSHOT_AT="N:PATH" does the same.
+// --timing writes a line per frame (frame, ms since start, ms of work without the frame
+// limiter's sleep, scene) for the start-up measurements in scripts/measure-startup.
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -34,9 +38,13 @@
 
 namespace {
 
+// Enough for many runs' worth of start-ups and scene changes; the file never grows past it.
+constexpr std::uintmax_t kLogFileCap = 1024 * 1024;
+
 struct Options {
   int frames = 0;  // 0: run until the window closes
   std::string screenshot;
+  std::string timing;
 };
 
 std::optional<int> ParseCount(std::string_view text) {
@@ -73,8 +81,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       o.frames = *n;
     } else if (arg == "--screenshot" && i + 1 < argc) {
       o.screenshot = argv[++i];
+    } else if (arg == "--timing" && i + 1 < argc) {
+      o.timing = argv[++i];
     } else {
-      std::cerr << "usage: purrvale [--frames N --screenshot PATH]\n";
+      std::cerr << "usage: purrvale [--frames N --screenshot PATH] [--timing PATH]\n";
       return std::nullopt;
     }
   }
@@ -88,8 +98,21 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
   std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) return 2;
+  std::ofstream timing;
+  if (!options->timing.empty()) {
+    timing.open(options->timing);
+    if (!timing) {
+      std::cerr << "--timing: cannot write " << options->timing << "\n";
+      return 2;
+    }
+  }
+
+  // A player's console shows warnings and errors; everything goes to the data folder's log.
+  engine::SetConsoleLogLevel(engine::LogLevel::Warning);
+  engine::OpenLogFile(engine::Platform::DataFolder() / "purrvale.log", kLogFileCap);
 
   engine::App app;
   // The window first: it starts SDL video, which the input source needs.
@@ -100,6 +123,7 @@ int main(int argc, char** argv) {
   }
   app.AddSystem(std::make_unique<engine::InputSystem>(std::make_unique<engine::SdlInputSource>()));
   app.AddSystem(std::make_unique<engine::UiSystem>());
+  const engine::SdlRenderer* screen = window.get();
   app.AddSystem(std::make_unique<engine::RenderSystem>(std::move(window)));
   app.AddSystem(std::make_unique<engine::AudioSystem>(std::make_unique<engine::SdlAudioBackend>()));
   app.AddSystem(std::make_unique<engine::AnimationSystem>());
@@ -130,7 +154,15 @@ int main(int argc, char** argv) {
       dt = std::chrono::duration<float>(now - last).count();
       last = now;
     }
+    const auto work_start = SteadyClock::now();
     app.Step(dt);
+    if (timing) {
+      using Ms = std::chrono::duration<double, std::milli>;
+      const auto end = SteadyClock::now();
+      timing << frame << '\t' << Ms(end - started).count() << '\t'
+             << Ms(end - work_start - screen->lastWait()).count() << '\t'
+             << engine::SceneManager::GetActiveScene().name << '\n';
+    }
     if (options->frames > 0 && frame >= options->frames) {
       if (!options->screenshot.empty()) {
         auto* render = app.GetSystem<engine::RenderSystem>();
@@ -141,5 +173,6 @@ int main(int argc, char** argv) {
   }
   app.Shutdown();
   engine::Prefs::Install(nullptr);
+  engine::CloseLogFile();
   return exit_code;
 }

@@ -6,11 +6,13 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "devserver/server.h"
 #include "engine/assets/text_assets.h"
@@ -18,6 +20,7 @@
 #include "engine/testing/runner.h"
 #include "server/general.h"
 #include "server/url.h"
+#include "tests/puzzle/game_fixture.h"
 
 namespace {
 
@@ -85,12 +88,14 @@ struct InFlight {
   }
 };
 
-// A frame of the headless loop with nothing to ask the server.
+// A frame of the play scene (stage 1, waiting for the first shot) with nothing to ask the
+// server: the base the frames with requests in flight compare with.
 void BM_FrameIdle(benchmark::State& state) {
   engine::SetLogLevel(engine::LogLevel::Warning);
-  engine::testing::Runner run;
-  run.Step(10);
-  for (auto _ : state) run.Step();
+  std::unique_ptr<engine::testing::Runner> run;
+  game_fixture::OpenGameScene(run, 1);
+  run->Step(120);
+  for (auto _ : state) run->Step();
   engine::SetLogLevel(engine::LogLevel::Info);
 }
 BENCHMARK(BM_FrameIdle)->Unit(benchmark::kMicrosecond);
@@ -105,15 +110,17 @@ void BM_FrameWithRequestsInFlight(benchmark::State& state) {
     state.SkipWithError("the local server could not start");
     return;
   }
-  engine::testing::Runner run;
+  std::unique_ptr<engine::testing::Runner> run;
+  game_fixture::OpenGameScene(run, 1);
+  run->Step(120);
   InFlight flight;
   flight.Send(load);
-  run.Step();
+  run->Step();
   for (auto _ : state) {
     state.PauseTiming();
     if (flight.pending() < load) flight.Send(load - flight.pending());
     state.ResumeTiming();
-    run.Step();
+    run->Step();
   }
   state.counters["answered/s"] = benchmark::Counter(flight.answered, benchmark::Counter::kIsRate);
   state.counters["in_flight"] = flight.pending();
@@ -122,8 +129,9 @@ void BM_FrameWithRequestsInFlight(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithRequestsInFlight)->Arg(200)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// 200 requests started in one frame, stepped until every callback ran: how many frames
-// and how long the burst takes end to end.
+// 200 requests started in one frame, stepped at the game's 60 frames a second until every
+// callback ran: how many frames and how long the burst takes end to end. (Unpaced, the
+// loop would spin and poll the transfers far more often than a real frame loop does.)
 void BM_Burst200UntilAllAnswered(benchmark::State& state) {
   engine::SetLogLevel(engine::LogLevel::Warning);
   LocalServer server;
@@ -137,9 +145,12 @@ void BM_Burst200UntilAllAnswered(benchmark::State& state) {
   for (auto _ : state) {
     InFlight flight;
     flight.Send(200);
+    auto next = std::chrono::steady_clock::now();
     while (flight.pending() > 0) {
       run.Step();
       ++frames;
+      next += std::chrono::microseconds(16667);
+      std::this_thread::sleep_until(next);
     }
     bad += flight.answered - flight.records;
   }

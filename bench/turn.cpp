@@ -47,7 +47,8 @@ void BM_PlainTurnBurstAndFall(benchmark::State& state) {
 BENCHMARK(BM_PlainTurnBurstAndFall)->Unit(benchmark::kMicrosecond);
 
 // The play scene's whole turn (erasures, falling copies with their bodies, resets) on a
-// full 48-row board, timed alone: the scene is rebuilt outside the timing.
+// full 48-row board, and the frame after it, where the falling copies come to life and the
+// popups are drawn; the scene is rebuilt outside the timing.
 void BM_SceneTurnBurstAndFall(benchmark::State& state) {
   const std::string saved = StageData::MapResource[1];
   StageData::MapResource[1] = HangingBoard(48);
@@ -69,6 +70,7 @@ void BM_SceneTurnBurstAndFall(benchmark::State& state) {
     state.ResumeTiming();
     gc->DeleteBubbleCheck(0, 1, false);
     gc->BubbleHitCall();
+    run->Step();
     benchmark::DoNotOptimize(gc->score);
     state.PauseTiming();
     run.reset();

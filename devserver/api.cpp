@@ -87,7 +87,7 @@ Response Api::Refuse(int status, std::string_view method, std::string_view path,
 }
 
 Response Api::Handle(std::string_view method, std::string_view path, std::string_view query,
-                     std::string_view contentType, std::string_view body) {
+                     std::string_view contentType, std::string_view body, const RequestMeta& meta) {
   // The path is logged before it is judged, so keep it printable.
   std::string shownPath = IsValidUtf8(path) ? std::string(path) : std::string("(not UTF-8)");
   if (method != "POST" && method != "GET") {
@@ -95,7 +95,10 @@ Response Api::Handle(std::string_view method, std::string_view path, std::string
   }
   // "/Service/Operation", both plain names.
   std::string key;
-  if (path.size() > 1 && path[0] == '/') {
+  if (path.rfind(kSocialApiPrefix, 0) == 0) {
+    // The social network's own API, which this server stands in for.
+    key = std::string(path.substr(1));
+  } else if (path.size() > 1 && path[0] == '/') {
     std::string_view rest = path.substr(1);
     size_t slash = rest.find('/');
     if (slash != std::string_view::npos && IsName(rest.substr(0, slash)) && IsName(rest.substr(slash + 1))) {
@@ -125,9 +128,12 @@ Response Api::Handle(std::string_view method, std::string_view path, std::string
 
   std::lock_guard lock(db_.Mutex());
   try {
-    Context ctx{form, db_, config_, now_()};
+    RequestMeta shown = meta;
+    shown.method = std::string(method);
+    shown.path = std::string(path);
+    Context ctx{form, db_, config_, now_(), &shown};
     Reply reply = it->second(ctx);
-    return Finish(200, reply.eof, reply.error, reply.members);
+    return Finish(reply.status, reply.eof, reply.error, reply.members);
   } catch (const BadRequest& e) {
     return Finish(400, false, e.what(), Json::object());
   } catch (const std::exception& e) {

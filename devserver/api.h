@@ -19,11 +19,21 @@ namespace devserver {
 
 using Json = nlohmann::ordered_json;
 
+// What the HTTP layer knows of a request beyond its form: the signed media upload needs
+// the "Authorization" header and the address the client called.
+struct RequestMeta {
+  std::string method;
+  std::string host;  // the Host header, port included
+  std::string path;
+  std::string authorization;
+};
+
 struct Context {
   const Form& form;
   Database& db;
   const ServerConfig& config;
   engine::TimePoint now;
+  const RequestMeta* meta = nullptr;
 
   std::string NowText() const { return engine::DateText::Format(now); }
 };
@@ -34,9 +44,13 @@ struct Reply {
   bool eof = true;
   std::string error;
   Json members = Json::object();
+  int status = 200;
 };
 
 using Handler = std::function<Reply(Context&)>;
+
+// Paths under this prefix are the social network's API ("/1.1/media/upload.json").
+inline constexpr std::string_view kSocialApiPrefix = "/1.1/";
 using HandlerTable = std::map<std::string, Handler, std::less<>>;
 
 struct Response {
@@ -50,7 +64,7 @@ class Api final {
   Api(Database& db, ServerConfig config, std::function<engine::TimePoint()> now);
 
   Response Handle(std::string_view method, std::string_view path, std::string_view query,
-                  std::string_view contentType, std::string_view body);
+                  std::string_view contentType, std::string_view body, const RequestMeta& meta = {});
   // The answer to a request refused before it reached an operation (e.g. too large).
   Response Refuse(int status, std::string_view method, std::string_view path, std::string_view error);
 

@@ -70,7 +70,8 @@ void DevServer::Handle(const httplib::Request& req, httplib::Response& res, cons
   std::string_view target = req.target;
   size_t q = target.find('?');
   std::string_view query = q == std::string_view::npos ? std::string_view{} : target.substr(q + 1);
-  Response r = api_->Handle(req.method, req.path, query, req.get_header_value("Content-Type"), body);
+  RequestMeta meta{req.method, req.get_header_value("Host"), req.path, req.get_header_value("Authorization")};
+  Response r = api_->Handle(req.method, req.path, query, req.get_header_value("Content-Type"), body, meta);
   res.status = r.status;
   res.set_content(r.body, kJson);
 }

@@ -3,13 +3,18 @@
 #include <string>
 
 #include "engine/core/game_object.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sprite.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "foundation/demo_board.h"
 #include "foundation/font_manager.h"
 #include "foundation/localization.h"
 #include "foundation/main_manager.h"
 #include "foundation/scene_building.h"
+#include "foundation/scene_change.h"
+#include "foundation/sound_manager.h"
 #include "foundation/uni_fps_counter.h"
 
 namespace MainScene {
@@ -45,6 +50,16 @@ Text* LocalizedLabel(GameObject& go, const std::string& key, int size, Color col
 }  // namespace
 
 void Build() {
+  // First, so that its objects lie under the loading screen's and it finds its own canvas.
+  BuildDemoBoard();
+  // The clips synthesise on a worker thread while the gauge climbs; the title's music is
+  // the first to need them.
+  SoundManager::PrepareSoundPool();
+  // Likewise the cover of the change to the title: a full-screen picture is the slowest
+  // raster there is, and the frame that first draws it would stall.
+  if (engine::RenderSystem* render = engine::RenderSystem::Current()) {
+    if (engine::SpritePtr cover = engine::Sprite::Load(SceneChange::kCoverSprite)) render->PrefetchFullScreen(*cover);
+  }
   Transform* rt = CanvasScene(Color::FromRGB(0xFFE2BD), "ui/loading_background");
 
   GameObject* logo = Ui("Logo", rt, {680, 160}, {0, 420});

@@ -37,9 +37,10 @@ class SceneChange final {
   // Registers both effect templates; the app and scene tests call it once.
   static void RegisterEffectPrefabs();
 
-  // The templates' look. Twenty frames of a 60 Hz display, a third of a second, cover the
-  // screen.
-  static constexpr float kCoverSpeed = 0.05f;
+  // The templates' look. Fifteen frames of a 60 Hz display, a quarter of a second, cover
+  // the screen (0.07 rather than 1/15: fifteen steps of it reach 1 without a sixteenth
+  // for the rounding), and as many uncover it.
+  static constexpr float kCoverSpeed = 0.07f;
   // Above every scene canvas and the loading overlay.
   static constexpr int kCoverSortingOrder = 30000;
   static constexpr engine::Color kCoverColor = engine::Color::FromRGB(0xFFF1DC);

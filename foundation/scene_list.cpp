@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 
 const std::vector<std::string_view>& SceneList::ExtraScenes() {
-  static const std::vector<std::string_view> extras{CreateWorldData};
+  static const std::vector<std::string_view> extras{CreateWorldData, TwitterSample};
   return extras;
 }
 

@@ -20,6 +20,7 @@ class SceneList final {
 
   // The scenes after the SceneName members, in build order.
   static constexpr std::string_view CreateWorldData = "CreateWorldData";
+  static constexpr std::string_view TwitterSample = "TwitterSample";
   static const std::vector<std::string_view>& ExtraScenes();
 
   // Sets the builder of a scene; a later call for the same scene replaces it.

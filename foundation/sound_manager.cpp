@@ -60,22 +60,30 @@ std::shared_ptr<SoundPool> SoundPool::Load(std::string_view asset_name) {
   return FromText(*text, asset_name);
 }
 
-std::shared_ptr<SoundPool> SoundPool::FromText(std::string_view text, std::string_view label) {
-  auto pool = std::make_shared<SoundPool>();
+namespace {
+
+// The clip list and the name of its recipe asset; none (logged) when the list is unreadable.
+std::optional<std::pair<nlohmann::json, std::string>> ReadClipList(std::string_view text,
+                                                                   std::string_view label) {
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     engine::LogError("SoundPool: \"" + std::string(label) + "\" is not a readable clip list; no sound will play");
-    return pool;
+    return std::nullopt;
   }
   std::string recipes = engine::SoundBank::kDefaultAsset;
   if (auto it = j.find("recipes"); it != j.end()) {
     if (!it->is_string()) {
       engine::LogError("SoundPool: \"" + std::string(label) + "\": \"recipes\" is not an asset name");
-      return pool;
+      return std::nullopt;
     }
     recipes = it->get<std::string>();
   }
-  const engine::SoundBank bank = engine::SoundBank::Load(recipes);
+  return std::make_pair(std::move(j), std::move(recipes));
+}
+
+std::shared_ptr<SoundPool> Assemble(const nlohmann::json& j, const engine::SoundBank& bank,
+                                    std::string_view label) {
+  auto pool = std::make_shared<SoundPool>();
   ClipList bgm, se;
   const nlohmann::json empty = nlohmann::json::array();
   const bool ok = FillList(j.value("bgm", empty), bank, label, "bgm", bgm) &&
@@ -86,10 +94,39 @@ std::shared_ptr<SoundPool> SoundPool::FromText(std::string_view text, std::strin
   return pool;
 }
 
+}  // namespace
+
+std::shared_future<std::shared_ptr<SoundPool>> SoundPool::LoadAsync(std::string_view asset_name) {
+  auto ready = [](std::shared_ptr<SoundPool> pool) {
+    std::promise<std::shared_ptr<SoundPool>> p;
+    p.set_value(std::move(pool));
+    return p.get_future().share();
+  };
+  std::optional<std::string> text = engine::Assets::LoadText(asset_name);
+  if (!text) {
+    engine::LogError("SoundPool: the asset \"" + std::string(asset_name) + "\" is missing; no sound will play");
+    return ready(std::make_shared<SoundPool>());
+  }
+  auto list = ReadClipList(*text, asset_name);
+  if (!list) return ready(std::make_shared<SoundPool>());
+  std::shared_future<engine::SoundBank> bank = engine::SoundBank::LoadAsync(list->second);
+  return std::async(std::launch::async,
+                    [clips = std::move(list->first), bank = std::move(bank),
+                     label = std::string(asset_name)] { return Assemble(clips, bank.get(), label); })
+      .share();
+}
+
+std::shared_ptr<SoundPool> SoundPool::FromText(std::string_view text, std::string_view label) {
+  auto list = ReadClipList(text, label);
+  if (!list) return std::make_shared<SoundPool>();
+  return Assemble(list->first, engine::SoundBank::Load(list->second), label);
+}
+
 // ---- SoundManager ----------------------------------------------------------------------
 
 std::string SoundManager::NowBgmName;
 std::shared_ptr<SoundPool> SoundManager::_soundPool;
+std::shared_future<std::shared_ptr<SoundPool>> SoundManager::_pendingPool;
 Ref<SoundManager> SoundManager::_instance;
 
 SoundManager* SoundManager::Instance() {
@@ -110,8 +147,23 @@ SoundManager* SoundManager::Instance() {
 }
 
 SoundPool& SoundManager::SoundPool() {
-  if (_soundPool == nullptr) _soundPool = ::SoundPool::Load();
+  if (_soundPool == nullptr) {
+    _soundPool = _pendingPool.valid() ? _pendingPool.get() : ::SoundPool::Load();
+    _pendingPool = {};
+  }
   return *_soundPool;
+}
+
+void SoundManager::PrepareSoundPool() {
+  if (_soundPool != nullptr || _pendingPool.valid()) return;
+  _pendingPool = ::SoundPool::LoadAsync();
+  // A quit before the first sound still lets the workers finish while the app (and its log)
+  // is alive, rather than in the static destructors.
+  if (engine::App* app = engine::App::TryCurrent()) {
+    app->AddQuitHook([] {
+      if (_pendingPool.valid()) _pendingPool.wait();
+    });
+  }
 }
 
 AudioSource* SoundManager::BgmSource() {

@@ -4,6 +4,7 @@
 // source per effect clip (so an effect restarts rather than overlaps itself). A jingle
 // lowers the music and brings it back step by step. Nothing plays in the start-up scene.
 
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ class SoundPool final {
   static std::shared_ptr<SoundPool> Load(std::string_view asset_name = AssetName);
   // From the asset's text: {"recipes": "<recipe asset>", "bgm": [names], "se": [names]}.
   static std::shared_ptr<SoundPool> FromText(std::string_view text, std::string_view label);
+  // The same pool as Load's, synthesised on a worker thread; the assets are read here.
+  static std::shared_future<std::shared_ptr<SoundPool>> LoadAsync(std::string_view asset_name = AssetName);
 
   const std::vector<std::shared_ptr<engine::AudioClip>>& Bgm() const { return _bgm; }
   const std::vector<std::shared_ptr<engine::AudioClip>>& Se() const { return _se; }
@@ -42,6 +45,8 @@ class SoundManager final : public engine::Behaviour {
   // Name of the music last started by PlayBgm.
   static std::string NowBgmName;
   static std::shared_ptr<::SoundPool> _soundPool;
+  // Synthesis started ahead by PrepareSoundPool, taken by the first SoundPool().
+  static std::shared_future<std::shared_ptr<::SoundPool>> _pendingPool;
   static engine::Ref<SoundManager> _instance;
 
   engine::Ref<engine::AudioSource> _bgmSource;
@@ -74,6 +79,9 @@ class SoundManager final : public engine::Behaviour {
   // The manager: the first one in the loaded scenes, else a new "SoundManager" object.
   static SoundManager* Instance();
   static ::SoundPool& SoundPool();
+  // Starts synthesising the pool in the background (the start-up calls it under the loading
+  // gauge), so that no frame waits for the clips; a no-op once the pool exists or is coming.
+  static void PrepareSoundPool();
   static engine::AudioSource* BgmSource();
   static const std::vector<engine::Ref<engine::AudioSource>>& SeSources();
 

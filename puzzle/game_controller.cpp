@@ -91,6 +91,10 @@ void GameController::Start() {
   // The cycle mode plays the normal piece and a stage plays the cycle piece; that pairing
   // is how the game has always sounded.
   SoundManager::PlayBgm(CycleMode ? SoundName::Bgm::BGM_GameNormal : SoundName::Bgm::BGM_GameCycle);
+
+  // The start-up scene's demo board lands one ordinary shot at once, which runs the whole
+  // landing and board work a first time before any stage is played.
+  if (InMainScene()) HitBubble(0, 0, false);
 }
 
 void GameController::InitializePlay() {

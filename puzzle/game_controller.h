@@ -3,9 +3,18 @@
 // cycle mode. Other scenes reach only its statics, which carry the player's choice in and
 // the play's state between the pieces of the play.
 //
-// The members are split over several sources by concern: game_controller.cpp (start-up,
-// the frame order, the back key, progress markers), game_controller_board.cpp (building the
-// board from its map), game_controller_queue.cpp (dealing and swapping the shot colours).
+// The members are split over several sources by concern:
+//   game_controller.cpp             start-up, the frame order, the back key, progress markers
+//   game_controller_board.cpp       building the board from its map
+//   game_controller_queue.cpp       dealing and swapping the shot colours
+//   game_controller_aim.cpp         the press, the aim pivot, the release, the aim guide
+//   game_controller_flight.cpp      the shot's flight, wall bounces, landing, board upkeep
+//   game_controller_match.cpp       matches, blasts and falls on the board's cells
+//   game_controller_turn.cpp        the turn resolved after every shot settles
+//   game_controller_turn_hooks.cpp  the turn's calls into pieces built later (gimmicks, items)
+//   game_controller_score.cpp       the rolling score, the star gauge, the clear count
+//   game_controller_end.cpp         the clear and failure sequences and results
+//   game_controller_report.cpp      the play report and the ways out of the scene
 
 #include <array>
 #include <functional>
@@ -333,17 +342,18 @@ class GameController final : public engine::Behaviour {
   engine::Vector3 SlotLocalPosition(int x, int y) const;
   // The column of a row appended below the board whose slot is nearest to `at` across.
   int NearestColumnOfNewRow(engine::Vector3 at) const;
-  // Turn resolution entry points (game_controller_turn_stub.cpp until turn resolution lands).
+  // Turn resolution entry points (game_controller_turn.cpp, game_controller_match.cpp,
+  // game_controller_turn_hooks.cpp).
   void BubbleHitCall();
   void DeleteBubbleCheck(int x, int y, bool almighty);
   void GimmickCheckHitAfter(int x, int y);
   // ---- end of aiming, aim guide, flight and landing ----
 
   // ---- turn resolution, matching, falling, stage end, score and report ----
-  // (game_controller_turn.cpp, game_controller_match.cpp, game_controller_fall.cpp,
-  // game_controller_end.cpp, game_controller_score.cpp, game_controller_report.cpp; the
-  // calls into the gimmick, effect, item and cat pieces go through
-  // game_controller_turn_hooks.cpp until those pieces land)
+  // (game_controller_turn.cpp, game_controller_match.cpp, game_controller_end.cpp,
+  // game_controller_score.cpp, game_controller_report.cpp; the calls into the gimmick,
+  // effect, item and cat pieces go through game_controller_turn_hooks.cpp until those
+  // pieces land)
   int xKeep = 0, yKeep = 0;
   int sameEraseCount = 0, sameDropCount = 0, nonGimmickCt = 0, comboCount = 0;
   bool hitBreakDropFlg = false;
@@ -394,9 +404,6 @@ class GameController final : public engine::Behaviour {
       illustTicketAnimUsePause;
   engine::Ref<engine::GameObject> shooterHolder;
 
-  // Until the world map's StageSelectManager::NextFlg exists, the play scene raises this;
-  // the world-map issue points it at its own.
-  static inline bool NextStageRequested = false;
   // A score as "#,0": digits in groups of three with commas.
   static std::string ScoreText(int value);
   void LogoEffectOn(LogoEffectName name);

@@ -108,7 +108,8 @@ engine::GameObject* Decorate(const engine::GameObject* temp, Bubble& cell) {
 }  // namespace
 
 Bubble::BubbleType GameController::BubbleTypeSet(Bubble& b, std::string_view t, int x, int y) {
-  const int randomMax = CycleMode ? BoardGrid::CycleRandomColourMax(0) : 6;
+  // The cycle rows added later in a game are drawn from more colours as the score climbs.
+  const int randomMax = CycleMode ? BoardGrid::CycleRandomColourMax(score) : 6;
   const CellSpec spec = BoardGrid::DecodeToken(t, randomMax, DrawColour);
   b.Initilize(SpriteAt(bubbleSpriteList, static_cast<int>(spec.kind)), spec.kind, x, y);
   if (spec.kind == BT::Rotate) rotateParentBubble = &b;
@@ -373,6 +374,13 @@ void GameController::MapGenerate() {
       rotateVecKeep = hub->transform().position();
       Show(rotateThunder, true);
     }
+  }
+
+  // The rotating board has no ceiling: a shot there lands only by striking a cell, so a
+  // ceiling slot left solid would stop it short of any landing and freeze the move.
+  for (int i = 0; i < holder->childCount(); ++i) {
+    engine::GameObject& child = holder->GetChild(i)->gameObject();
+    if (child.CompareTag("TopBubble") && child.activeSelf() == rotating) child.SetActive(!rotating);
   }
 
   for (auto& row : bubbleList) {

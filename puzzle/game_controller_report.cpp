@@ -9,6 +9,7 @@
 #include "engine/store/key_value_store.h"
 #include "foundation/android_agent.h"
 #include "foundation/life_stock.h"
+#include "foundation/next_stage_request.h"
 #include "foundation/save_data.h"
 #include "foundation/scene_change.h"
 #include "foundation/scene_name.h"
@@ -52,8 +53,7 @@ void GameController::NextButton() {
   engine::LogInfo("继续开始");
   SceneChangeFlg = true;
   engine::Time::timeScale(1);
-  // The world map opens the next stage's sheet on this flag once it exists there.
-  NextStageRequested = true;
+  RequestNextStageSheet();
   SoundManager::StopSe();
   SceneChange::FadeInOut(ToString(SceneName::StageSelect));
 }

@@ -360,6 +360,15 @@ void BuildGameScene() {
   }
 
   BuildGameSceneItemButtons(*gc, canvas);
+  // The input guard keeps presses off the board and its buttons, never off a dialog: the
+  // clear sequence shows it and leaves it up under the clear result.
+  {
+    engine::Image* guard = UiImage("GuardObject", canvas, "", {720, 1280}, {0, 0});
+    guard->color(Color(0, 0, 0, 0));
+    guard->raycastTarget(true);
+    guard->gameObject().SetActive(false);
+    gc->guardObject = &guard->gameObject();
+  }
 
   // Dialogs, in drawing order (later on top).
   {
@@ -438,16 +447,27 @@ void BuildGameScene() {
       gc->logoEffectList.emplace_back(&t->gameObject());
     }
   }
-  {
-    engine::Image* guard = UiImage("GuardObject", canvas, "", {720, 1280}, {0, 0});
-    guard->color(Color(0, 0, 0, 0));
-    guard->raycastTarget(true);
-    guard->gameObject().SetActive(false);
-    gc->guardObject = &guard->gameObject();
-  }
   // The header bar stands above the dialogs' dimming.
   if (GameObject* header = gc->headerObject.get()) header->transform().SetAsLastSibling();
   gc->particleDialogList = {gc->startDialog, gc->pauseDialog, gc->continueDialog, gc->clearDialog, gc->gameOverDialog};
   BuildAimGuide(*gc);  // aiming, aim guide, flight and landing
   BuildGameSceneTurnParts(*gc);  // score, star gauge, stage end and results
+}
+
+void BuildMainDemoBoard() {
+  BuildGameScene();
+  GameController* gc = g_controller.get();
+  if (gc == nullptr) return;
+  // Renamed as well: the start-up scene's own camera and canvas go by the usual names.
+  if (engine::Camera* cam = gc->cam.get()) {
+    cam->gameObject().name("DemoBoardCamera");
+    cam->gameObject().tag("Untagged");
+    cam->gameObject().SetActive(false);
+  }
+  if (GameObject* guard = gc->guardObject.get()) {
+    if (Transform* canvas = guard->transform().parent()) {
+      canvas->gameObject().name("DemoBoardCanvas");
+      canvas->gameObject().SetActive(false);
+    }
+  }
 }

@@ -76,11 +76,13 @@ GameObject* PointPopup(const std::string& text, Color colour) {
   GameObject* go = GameObject::Create("Point" + text);
   auto* tm = go->AddComponent<engine::TextMesh>();
   tm->text(text);
+  // A line 0.36 units high (36 pixels in the default window) reads at a glance and stays
+  // about a cell wide; the outline is in world units as well.
   tm->fontSize(40);
-  tm->characterSize(0.012f);
+  tm->characterSize(0.09f);
   tm->anchor(engine::TextAnchor::MiddleCenter);
   tm->color(colour);
-  tm->outlineWidth(2);
+  tm->outlineWidth(0.03f);
   tm->outlineColor(Color::FromRGB(0x5a2a0a));
   tm->sortingOrder(60);
   go->AddComponent<TimerDestroyObject>()->timer = 0.6f;

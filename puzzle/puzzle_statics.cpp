@@ -20,7 +20,6 @@ namespace {
   GameController::BoostRetryUseFlg = false;
   GameController::DebugTutorialFlg = false;
   GameController::CycleStageNum = -1;
-  GameController::NextStageRequested = false;
 });
 
 }  // namespace

@@ -8,6 +8,21 @@
 #include "puzzle/game_controller.h"
 #include "puzzle/shoot_bubble.h"
 
+namespace {
+
+// A shot heading for a row-0 cell can graze the ceiling slot beside it before it comes
+// close enough to the predicted cell; it lands where the aim guide showed, as a strike on
+// a cell does. Without a prediction (or while cycle rows are added) the slot touched counts.
+void LandAgainstTop(GameController& gc, int slot) {
+  if (gc.yosokuBubble && (!GameController::CycleMode || !gc.addRunning)) {
+    gc.HitBubbleYosoku(false);
+  } else {
+    gc.HitTop(slot);
+  }
+}
+
+}  // namespace
+
 void ShootBubble::ParticleSet(bool greenSkill) {
   int index = 0;
   if (greenSkill) {
@@ -67,7 +82,7 @@ void ShootBubble::OnCollisionEnter(const engine::Collision& collision) {
     hitFlg = true;
   } else if (GameController::StageType == 0 && other->CompareTag("TopBubble")) {
     if (const DummyBubble* d = other->GetComponent<DummyBubble>()) {
-      gc->HitTop(d->num);
+      LandAgainstTop(*gc, d->num);
       hitFlg = true;
     }
   }
@@ -78,7 +93,7 @@ void ShootBubble::OnTriggerEnter(engine::Collider& other) {
   if (gc == nullptr || !CanLand() || intShootType == 10 || GameController::StageType != 0) return;
   if (!other.CompareTag("TopBubble")) return;
   if (const DummyBubble* d = other.gameObject().GetComponent<DummyBubble>()) {
-    gc->HitTop(d->num);
+    LandAgainstTop(*gc, d->num);
     hitFlg = true;
   }
 }

@@ -1,58 +1,26 @@
 #include "stagedata/stage_select_data.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "foundation/save_data.h"
+#include "stagedata/generated/world_tables.h"
 #include "stagedata/world_layout.h"
 
 namespace {
 
-std::vector<std::string> BlockLines(int from, int to, const char* tail) {
-  std::vector<std::string> lines;
-  for (int k = from; k <= to; ++k) lines.push_back(std::to_string(k) + tail);
-  return lines;
-}
-
-void Append(std::vector<std::string>& to, const std::vector<std::string>& from) {
-  to.insert(to.end(), from.begin(), from.end());
-}
-
-std::vector<std::string> MeadowBlocks() {
-  std::vector<std::string> lines = {"1_2,1,1,0"};
-  Append(lines, BlockLines(2, 46, ",1,1,0"));
-  Append(lines, BlockLines(47, 80, ",1,2,0"));
-  lines.push_back("81,1,1,0");
-  return lines;
+std::vector<std::vector<std::string>> Worlds(const char* const* texts) {
+  std::vector<std::vector<std::string>> worlds;
+  for (size_t w = 0; w < WorldTables::WorldCount; ++w) worlds.push_back(WorldLayout::SplitLines(texts[w]));
+  return worlds;
 }
 
 }  // namespace
 
-std::vector<std::vector<std::string>> StageSelectData::BuiltInStageData() {
-  std::vector<std::string> forest = {"9,9,怪しい森,0"};
-  Append(forest, BlockLines(1, 7, ",1,1,0"));
-  forest.push_back("0,1,1,0");
-  Append(forest, BlockLines(8, 80, ",1,1,0"));
-  std::vector<std::string> meadow = {"9,9,爽やかな草原,1"};
-  Append(meadow, MeadowBlocks());
-  std::vector<std::string> third = {"14,14,爽やかな草原,1"};
-  Append(third, MeadowBlocks());
-  return {forest, meadow, third};
-}
+// The same layouts as the shipped assets: every stage of the table has its world from the
+// first frame of a run, before (or without) the world assets being read.
+std::vector<std::vector<std::string>> StageSelectData::BuiltInStageData() { return Worlds(WorldTables::WorldData); }
 
-std::vector<std::vector<std::string>> StageSelectData::BuiltInOpenStageData() {
-  static const int ones[][2] = {{5, 6},    {13, 21},  {24, 32},  {35, 41},  {43, 43},  {47, 53},
-                                {56, 64},  {68, 77},  {80, 88},  {90, 91},  {94, 98},  {101, 101},
-                                {104, 109}, {116, 117}, {126, 126}};
-  std::vector<std::string> first;
-  for (int k = 1; k <= 132; ++k) {
-    const bool on = std::any_of(std::begin(ones), std::end(ones), [k](const int* r) { return k >= r[0] && k <= r[1]; });
-    first.emplace_back(on ? "1" : "0");
-  }
-  std::vector<std::string> second;
-  for (int k = 1; k <= 81; ++k) second.push_back(k == 70 ? "57,58,59,68,69,70,79,80,81" : std::to_string(k));
-  return {first, second, second};
-}
+std::vector<std::vector<std::string>> StageSelectData::BuiltInOpenStageData() { return Worlds(WorldTables::DecoData); }
 
 std::vector<std::vector<std::string>> StageSelectData::stageData = StageSelectData::BuiltInStageData();
 std::vector<std::vector<std::string>> StageSelectData::openStageData = StageSelectData::BuiltInOpenStageData();

@@ -9,6 +9,7 @@ namespace {
 [[maybe_unused]] const bool kRegistered = GameStatics::Register("worldmap", [] {
   GeneralController::GeneralChecked = false;
   StageSelectManager::NextFlg = false;
+  StageSelectManager::DebugFirstDialog = true;
 });
 
 }  // namespace

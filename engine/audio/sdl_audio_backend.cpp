@@ -81,8 +81,21 @@ void SdlAudioBackend::CloseVoice(VoiceId voice) {
 Mix_Chunk* SdlAudioBackend::ChunkFor(const std::shared_ptr<const AudioClip>& clip) {
   auto it = chunks_.find(clip.get());
   if (it != chunks_.end()) return it->second.chunk;
-  const auto& data = clip->data();
-  if (data.empty()) return nullptr;
+  if (clip->data().empty()) return nullptr;
+  if (clip->channels() != 1 && clip->channels() != AudioClip::kChannels) {
+    LogError("Audio: clip '" + clip->name() + "' has " + std::to_string(clip->channels()) +
+             " channels; only one or two can be played");
+    return nullptr;
+  }
+  CachedChunk cached{clip, nullptr, {}};
+  if (clip->channels() == 1) {
+    cached.widened.resize(clip->data().size() * 2);
+    for (std::size_t i = 0; i < clip->data().size(); ++i) {
+      cached.widened[2 * i] = cached.widened[2 * i + 1] = clip->data()[i];
+    }
+  }
+  const std::vector<std::int16_t>& data = clip->channels() == 1 ? cached.widened : clip->data();
+  // The vector's buffer stays put when the entry moves into the map.
   Mix_Chunk* chunk = Mix_QuickLoad_RAW(
       reinterpret_cast<Uint8*>(const_cast<std::int16_t*>(data.data())),
       static_cast<Uint32>(data.size() * sizeof(std::int16_t)));
@@ -91,7 +104,8 @@ Mix_Chunk* SdlAudioBackend::ChunkFor(const std::shared_ptr<const AudioClip>& cli
              Mix_GetError());
     return nullptr;
   }
-  chunks_[clip.get()] = CachedChunk{clip, chunk};
+  cached.chunk = chunk;
+  chunks_[clip.get()] = std::move(cached);
   return chunk;
 }
 

@@ -53,6 +53,8 @@ class SdlAudioBackend final : public AudioBackend {
   struct CachedChunk {
     std::shared_ptr<const AudioClip> clip;
     Mix_Chunk* chunk = nullptr;
+    // The device's two channels made from a one-channel clip (the chunk points into it).
+    std::vector<std::int16_t> widened;
   };
   Voice* Get(VoiceId voice);
   const Voice* Get(VoiceId voice) const;

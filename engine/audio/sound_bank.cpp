@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <future>
+
 #include "engine/assets/text_assets.h"
 #include "engine/audio/synth.h"
 #include "engine/core/log.h"
@@ -15,6 +17,21 @@ SoundBank SoundBank::Load(std::string_view asset_name) {
     return SoundBank{};
   }
   return FromText(*text, asset_name);
+}
+
+std::shared_future<SoundBank> SoundBank::LoadAsync(std::string_view asset_name) {
+  std::optional<std::string> text = Assets::LoadText(asset_name);
+  if (!text) {
+    LogError("Sound recipes '" + std::string(asset_name) + "' are missing: no clips");
+    std::promise<SoundBank> none;
+    none.set_value(SoundBank{});
+    return none.get_future().share();
+  }
+  return std::async(std::launch::async,
+                    [text = std::move(*text), label = std::string(asset_name)] {
+                      return FromText(text, label);
+                    })
+      .share();
 }
 
 SoundBank SoundBank::FromText(std::string_view json_text, std::string_view label) {

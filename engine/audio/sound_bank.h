@@ -5,6 +5,7 @@
 // order). A bad recipe gives a silent clip of its name; an unreadable asset gives empty
 // lists; both are logged.
 
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ class SoundBank final {
 
   static SoundBank Load(std::string_view asset_name = kDefaultAsset);
   static SoundBank FromText(std::string_view json_text, std::string_view label = "sound recipes");
+  // Reads the asset here and synthesises on a worker thread, so no frame waits for it; the
+  // result is the same bank as Load's. (One worker: side-by-side synthesis of the long music
+  // loops would cost more peak memory than it saves time under the loading gauge.)
+  static std::shared_future<SoundBank> LoadAsync(std::string_view asset_name = kDefaultAsset);
 
   const std::vector<std::shared_ptr<AudioClip>>& Bgm() const { return bgm_; }
   const std::vector<std::shared_ptr<AudioClip>>& Se() const { return se_; }

@@ -428,6 +428,15 @@ std::shared_ptr<AudioClip> Synthesise(const Recipe& r) {
     const float x = std::clamp(mix[i] * scale, -1.0f, 1.0f) * 32767.0f;
     pcm[i] = static_cast<std::int16_t>(x >= 0 ? x + 0.5f : x - 0.5f);
   }
+  // Most effects are centred: a clip whose two sides are the same sample for sample is kept
+  // as one channel, half the memory; the mixer's backend widens it when it plays.
+  bool centred = true;
+  for (std::size_t i = 0; centred && i + 1 < pcm.size(); i += 2) centred = pcm[i] == pcm[i + 1];
+  if (centred) {
+    std::vector<std::int16_t> mono(pcm.size() / 2);
+    for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = pcm[2 * i];
+    return std::make_shared<AudioClip>(r.name, std::move(mono), AudioClip::kFrequency, 1);
+  }
   return std::make_shared<AudioClip>(r.name, std::move(pcm));
 }
 

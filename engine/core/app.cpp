@@ -130,6 +130,7 @@ void App::RefreshBehaviour(Behaviour& b) {
   bool should = b.awoken_ && !b.destroying_ && b.enabled_ && b.gameObject().activeInHierarchy();
   if (should && !b.enable_called_) {
     b.enable_called_ = true;
+    if (!b.started_) starts_possible_ = true;
     Guard(b, "OnEnable", [&] { b.OnEnable(); });
   } else if (!should && b.enable_called_) {
     b.enable_called_ = false;
@@ -228,6 +229,7 @@ void App::DestroyComponentNow(Component& c) {
   if (it != comps.end()) {
     std::unique_ptr<Component> doomed = std::move(*it);
     comps.erase(it);
+    ++go.components_version_;
     doomed.reset();
   }
 }
@@ -289,6 +291,7 @@ void App::Finalize(GameObject& root) {
       auto& siblings = p->children_;
       siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
       t.parent_ = nullptr;
+      t.MarkWorldStale();
     }
   }
   // Delete children first so no transform outlives its parent's pointer to it.
@@ -340,6 +343,14 @@ namespace {
 // fall a hair short of 0.5 s.
 constexpr double kTimeSlack = 1e-4;
 
+// A named routine's faults say which one failed.
+std::string Named(const RoutineState& st) { return st.name.empty() ? std::string("a routine") : "routine '" + st.name + "'"; }
+
+std::string ConditionOf(const RoutineState& st) {
+  return st.name.empty() ? std::string("exception in a routine's wait condition")
+                         : "exception in the wait condition of routine '" + st.name + "'";
+}
+
 void AfterResume(RoutineState& st) {
   if (st.root && st.root.done()) {
     auto h = Routine::Handle::from_address(st.root.address());
@@ -347,10 +358,10 @@ void AfterResume(RoutineState& st) {
       try {
         std::rethrow_exception(ex);
       } catch (const std::exception& e) {
-        LogError(std::string("exception in a routine of '") +
+        LogError("exception in " + Named(st) + " of '" +
                  (st.owner != nullptr ? st.owner->gameObject().name() : std::string("?")) + "': " + e.what());
       } catch (...) {
-        LogError("unknown exception in a routine");
+        LogError("unknown exception in " + Named(st));
       }
     }
     st.root.destroy();
@@ -372,7 +383,7 @@ void ResumeState(RoutineState& st) {
 
 }  // namespace
 
-Coroutine App::StartRoutine(Behaviour& owner, Routine routine) {
+Coroutine App::StartRoutine(Behaviour& owner, Routine routine, std::string name) {
   if (!routine.valid()) return {};
   if (owner.destroying_ || !owner.gameObject().activeInHierarchy()) {
     LogError("Coroutine couldn't be started because the game object '" + owner.gameObject().name() +
@@ -382,6 +393,7 @@ Coroutine App::StartRoutine(Behaviour& owner, Routine routine) {
   auto st = std::make_unique<RoutineState>();
   st->id = next_routine_id_++;
   st->owner = &owner;
+  st->name = std::move(name);
   Routine::Handle h = routine.release();
   h.promise().state = st.get();
   st->root = h;
@@ -425,10 +437,13 @@ std::size_t App::ActiveRoutineCount() const {
 void App::ResumeRoutines(bool end_of_frame) {
   in_end_pass_ = end_of_frame;
   size_t n = routines_.size();
+  // Waits on other routines (WaitForAny/All) are tested in a second pass, after those ran.
+  for (int pass = 0; pass < 2; ++pass)
   for (size_t i = 0; i < n; ++i) {
     RoutineState& st = *routines_[i];
     if (st.finished || st.dead || st.running || !st.root) continue;
     const detail::Wait& w = st.wait;
+    if (w.afterOthers != (pass == 1)) continue;
     bool ready = false;
     if (end_of_frame) {
       ready = w.kind == WaitKind::EndOfFrame && (w.frame < time_.frame || !st.late);
@@ -443,12 +458,12 @@ void App::ResumeRoutines(bool end_of_frame) {
           try {
             ready = !w.done || w.done();
           } catch (const std::exception& e) {
-            LogError(std::string("exception in a routine's wait condition: ") + e.what());
+            LogError(ConditionOf(st) + ": " + e.what());
             st.dead = true;
             AfterResume(st);
             continue;
           } catch (...) {
-            LogError("unknown exception in a routine's wait condition");
+            LogError("unknown " + ConditionOf(st));
             st.dead = true;
             AfterResume(st);
             continue;
@@ -466,6 +481,9 @@ void App::ResumeRoutines(bool end_of_frame) {
 // ---- the frame ----------------------------------------------------------------------------
 
 void App::RunStarts() {
+  // Only a behaviour whose OnEnable ran can need its Start; none did since the last pass.
+  if (!starts_possible_) return;
+  starts_possible_ = false;
   size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
@@ -477,10 +495,15 @@ void App::RunStarts() {
 
 void App::RunUpdates(int which) {
   static const char* kNames[] = {"Update", "LateUpdate", "FixedUpdate"};
+  static constexpr unsigned kDefaults[] = {Behaviour::kDefaultUpdate, Behaviour::kDefaultLateUpdate,
+                                           Behaviour::kDefaultFixedUpdate};
+  const unsigned skip = kDefaults[which];
   size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
-    if (b == nullptr || !b->started_ || !b->enable_called_ || b->destroying_) continue;
+    if (b == nullptr || !b->started_ || !b->enable_called_ || b->destroying_ || (b->default_hooks_ & skip) != 0) {
+      continue;
+    }
     Guard(*b, kNames[which], [&] {
       if (which == 0) b->Update();
       else if (which == 1) b->LateUpdate();

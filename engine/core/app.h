@@ -124,7 +124,8 @@ class App final {
   void LogHookFault(Behaviour& b, const char* hook, const char* what);
 
   // --- routines ---
-  Coroutine StartRoutine(Behaviour& owner, Routine routine);
+  // `name`, when given, is shown in the routine's logged faults.
+  Coroutine StartRoutine(Behaviour& owner, Routine routine, std::string name = {});
   void StopRoutine(Coroutine c);
   void StopRoutines(const Behaviour& owner);
   std::size_t ActiveRoutineCount() const;
@@ -156,6 +157,7 @@ class App final {
   std::vector<std::unique_ptr<System>> systems_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Behaviour*> behaviours_;  // creation order; nulls are compacted at frame end
+  bool starts_possible_ = false;        // an unstarted behaviour was enabled since the last Start pass
   std::vector<std::size_t> orders_;     // creation order of each entry of behaviours_
   std::vector<Behaviour*> pending_awake_;
   int awake_batch_depth_ = 0;
@@ -181,6 +183,7 @@ class App final {
 struct RoutineState {
   std::uint64_t id = 0;
   Behaviour* owner = nullptr;
+  std::string name;  // optional, for the logs
   std::coroutine_handle<> root;
   std::coroutine_handle<> leaf;
   detail::Wait wait;

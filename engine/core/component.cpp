@@ -20,8 +20,8 @@ bool Behaviour::isActiveAndEnabled() const {
   return enabled_ && game_object_ != nullptr && game_object_->activeInHierarchy();
 }
 
-Coroutine Behaviour::StartCoroutine(Routine routine) {
-  return App::Current().StartRoutine(*this, std::move(routine));
+Coroutine Behaviour::StartCoroutine(Routine routine, std::string name) {
+  return App::Current().StartRoutine(*this, std::move(routine), std::move(name));
 }
 
 void Behaviour::StopCoroutine(Coroutine c) { App::Current().StopRoutine(c); }

@@ -74,7 +74,8 @@ class Behaviour : public Component {
   void enabled(bool value);
   bool isActiveAndEnabled() const;
 
-  Coroutine StartCoroutine(Routine routine);
+  // `name`, when given, is shown in the routine's logged faults.
+  Coroutine StartCoroutine(Routine routine, std::string name = {});
   void StopCoroutine(Coroutine c);
   void StopAllCoroutines();
 
@@ -84,9 +85,11 @@ class Behaviour : public Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
-  virtual void FixedUpdate() {}
+  // The defaults mark themselves as such when first called, so the frame loop stops calling
+  // a hook that a behaviour does not have (most behaviours have one of the three, or none).
+  virtual void Update() { default_hooks_ |= kDefaultUpdate; }
+  virtual void LateUpdate() { default_hooks_ |= kDefaultLateUpdate; }
+  virtual void FixedUpdate() { default_hooks_ |= kDefaultFixedUpdate; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
@@ -113,6 +116,8 @@ class Behaviour : public Component {
   bool destroying_ = false;
   bool registered_ = false;
   std::size_t order_ = 0;       // creation order, for Update
+  static constexpr unsigned kDefaultUpdate = 1, kDefaultLateUpdate = 2, kDefaultFixedUpdate = 4;
+  unsigned default_hooks_ = 0;  // hooks found to be the empty defaults
 };
 
 // Maps objects of an original tree onto their copies (see Component::RemapReferences).

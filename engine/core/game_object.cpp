@@ -32,6 +32,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->game_object_ = this;
   components_.push_back(std::move(c));
+  ++components_version_;
   if (auto* b = raw->AsBehaviour()) App::Current().OnComponentAdded(b);
 }
 

@@ -67,6 +67,8 @@ class GameObject final : public Object {
   template <class T> T* GetComponentInParent() const;
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Changes whenever a component is added or removed, so lookups can be kept until then.
+  std::uint64_t componentsVersion() const { return components_version_; }
   // The scene this object belongs to (its root's): the index in the build list, or -1 for
   // objects kept across scene changes.
   int scene() const;
@@ -96,6 +98,7 @@ class GameObject final : public Object {
   int scene_ = 0;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+  std::uint64_t components_version_ = 0;
   std::vector<const Component*> detached_;  // components whose Destroy is pending
 };
 
@@ -126,7 +129,8 @@ template <class T> std::vector<T*> FindObjectsOfType(bool include_inactive = fal
 namespace engine {
 
 // Position, rotation (quaternion) and scale of an object, relative to its parent; world
-// values are derived by walking the parents. Children keep their order (draw order in UI).
+// values are derived by walking the parents, and kept until this transform or one above it
+// changes (a still board costs no matrix maths). Children keep their order (draw order in UI).
 
 class Transform : public Component {
  public:
@@ -156,7 +160,7 @@ class Transform : public Component {
   Vector3 up() const { return rotation() * Vector3::up(); }
   Vector3 forward() const { return rotation() * Vector3::forward(); }
 
-  Matrix4x4 localToWorldMatrix() const;
+  Matrix4x4 localToWorldMatrix() const { RefreshWorld(); return world_matrix_; }
   Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
   Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint(p); }
   Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint(p); }
@@ -193,13 +197,30 @@ class Transform : public Component {
  private:
   friend class GameObject;
   friend class App;
-  void OnChanged() { ++version_; }
+  void OnChanged() {
+    ++version_;
+    MarkWorldStale();
+  }
+  // A stale transform's descendants are all stale too (a refresh refreshes the parents
+  // first), so marking stops where it meets a stale one.
+  void MarkWorldStale() {
+    if (world_stale_) return;
+    world_stale_ = true;
+    for (Transform* c : children_) c->MarkWorldStale();
+  }
+  void RefreshWorld() const;
   Vector3 local_position_{};
   Quaternion local_rotation_{};
   Vector3 local_scale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   std::uint64_t version_ = 0;
+  // The world pose as the walks up the parents give it, valid while not stale.
+  mutable bool world_stale_ = true;
+  mutable Matrix4x4 world_matrix_{};
+  mutable Vector3 world_position_{};
+  mutable Quaternion world_rotation_{};
+  mutable Vector3 world_scale_{1, 1, 1};
 };
 
 

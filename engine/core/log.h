@@ -1,8 +1,11 @@
 #pragma once
-// Logging with levels. Messages go to stderr by default; tests capture them with LogCapture.
+// Logging with levels. Messages go to stderr by default, and to a log file once one is open;
+// tests capture them with LogCapture.
 // The sink lives here rather than in App so that code running before or without an App
 // (tools, the local server, static initialisers) can log too.
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,6 +26,18 @@ inline void LogError(std::string_view m) { Log(LogLevel::Error, m); }
 // Messages below this level are dropped (default: Info; PURRVALE_LOG=debug lowers it).
 void SetLogLevel(LogLevel level);
 LogLevel GetLogLevel();
+
+// The console (stderr) shows only messages at or above this level as well (default: all that
+// pass SetLogLevel). The game sets Warning: a player's console shows warnings and errors,
+// the log file keeps the rest.
+void SetConsoleLogLevel(LogLevel level);
+
+// From now on every message that passes SetLogLevel is also written to `path`. The previous
+// run's file moves to `path` + ".1" first, replacing an older one. Once the file holds
+// `maxBytes`, one last line says so and the rest of the run is not written. False, with an
+// error on the console, when the file cannot be opened.
+bool OpenLogFile(const std::filesystem::path& path, std::uintmax_t maxBytes);
+void CloseLogFile();
 
 struct LogRecord {
   LogLevel level;

@@ -11,7 +11,13 @@
 //
 // Starting a routine runs it at once up to its first wait. A routine dies with its owner
 // being deactivated or destroyed; its frame is destroyed then, so locals' destructors run.
-// Awaiting another Routine runs that one to its end before going on.
+// Awaiting another Routine runs that one to its end before going on. Several at once:
+//
+//   std::size_t first = co_await engine::WaitForAny(Walk(cat), closed);  // routine, condition
+//   co_await engine::WaitForAll(FadeOut(a), FadeOut(b));
+//   if (co_await engine::WaitUntilOrTimeout(answered, 5.0f) == engine::WaitOutcome::TimedOut) ...
+//
+// StartCoroutine(routine, "name") names a routine; its logged faults carry the name.
 //
 // Name a capturing lambda before awaiting with it:
 //   auto ready = [door] { return door->open(); };
@@ -20,14 +26,19 @@
 // which frees its captures (a shared_ptr, a string) one time too many.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
+class App;
 class Behaviour;
 struct RoutineState;
 
@@ -48,6 +59,9 @@ struct Wait {
   std::function<bool()> done;       // Until: true when the wait is over
   std::shared_ptr<CustomYieldInstruction> custom;
   std::int64_t frame = 0;           // frame in which the wait began
+  // Tested after the frame's other routines have run, so a wait on routines goes on in the
+  // frame in which they end.
+  bool afterOthers = false;
 };
 void BeginWait(RoutineState* state, std::coroutine_handle<> leaf, Wait wait);
 }  // namespace detail
@@ -177,6 +191,98 @@ struct Wait : WaitAwaiterBase<Wait> {
   bool await_ready() const { return !custom || !custom->keepWaiting(); }
   std::shared_ptr<CustomYieldInstruction> custom;
   detail::Wait MakeWait();
+};
+
+// ---- waits on several things, waits with a time limit ---------------------------------------
+
+// One thing WaitForAny / WaitForAll wait on: a routine, run alongside the others as a routine
+// of the waiting routine's owner, or a condition, tested at once and then once per frame
+// after Update like WaitUntil. A condition that held once counts as met from then on.
+class WaitItem {
+ public:
+  WaitItem(Routine routine) : routine_(std::move(routine)) {}
+  WaitItem(std::function<bool()> condition) : condition_(std::move(condition)) {}
+  WaitItem(WaitUntil wait) : condition_(std::move(wait.pred)) {}
+  WaitItem(WaitWhile wait);
+  WaitItem(Wait wait);
+
+ private:
+  friend class WaitGroup;
+  Routine routine_;
+  std::function<bool()> condition_;
+  bool isRoutine() const { return routine_.valid(); }
+};
+
+// The shared machinery of WaitForAny and WaitForAll. When the waiting routine goes on, or is
+// stopped or destroyed while it waits, the routines it started that are still running stop.
+class WaitGroup {
+ public:
+  enum class Mode { Any, All };
+  struct Shared;
+  WaitGroup(Mode mode, std::vector<WaitItem> items);
+  ~WaitGroup();
+  WaitGroup(const WaitGroup&) = delete;
+  WaitGroup& operator=(const WaitGroup&) = delete;
+
+  bool await_ready() const noexcept { return false; }
+  bool await_suspend(Routine::Handle h);
+
+ protected:
+  // The lowest index among the items that have ended or held.
+  std::size_t First() const;
+  void StopChildren();
+
+ private:
+  std::shared_ptr<Shared> shared_;
+  std::vector<Routine> pending_;  // by item index; started when the wait begins
+  std::vector<Coroutine> children_;
+  App* app_ = nullptr;
+};
+
+template <class... Items>
+std::vector<WaitItem> MakeWaitItems(Items&&... items) {
+  std::vector<WaitItem> out;
+  out.reserve(sizeof...(Items));
+  (out.emplace_back(std::forward<Items>(items)), ...);
+  return out;
+}
+
+// Goes on as soon as one item has ended or held, and gives its index (the lowest, when several
+// end in the same frame); the other routines stop then. With no items it goes on at once.
+struct WaitForAny : WaitGroup {
+  template <class... Items>
+  explicit WaitForAny(Items&&... items) : WaitGroup(Mode::Any, MakeWaitItems(std::forward<Items>(items)...)) {}
+  explicit WaitForAny(std::vector<WaitItem> items) : WaitGroup(Mode::Any, std::move(items)) {}
+  std::size_t await_resume() {
+    StopChildren();
+    return First();
+  }
+};
+
+// Goes on once every item has ended or held.
+struct WaitForAll : WaitGroup {
+  template <class... Items>
+  explicit WaitForAll(Items&&... items) : WaitGroup(Mode::All, MakeWaitItems(std::forward<Items>(items)...)) {}
+  explicit WaitForAll(std::vector<WaitItem> items) : WaitGroup(Mode::All, std::move(items)) {}
+  void await_resume() {}
+};
+
+enum class WaitOutcome { ConditionMet, TimedOut };
+
+// Goes on when the condition holds or the time runs out, and says which (the condition wins
+// a frame in which both happen). Scaled time unless `realtime`; no time at all tests the
+// condition once.
+struct WaitUntilOrTimeout {
+  WaitUntilOrTimeout(std::function<bool()> p, float s, bool real = false)
+      : pred(std::move(p)), seconds(s), realtime(real) {}
+  bool await_ready();
+  void await_suspend(Routine::Handle h);
+  WaitOutcome await_resume() const { return *outcome; }
+
+  std::function<bool()> pred;
+  float seconds;
+  bool realtime;
+  std::shared_ptr<WaitOutcome> outcome = std::make_shared<WaitOutcome>(WaitOutcome::TimedOut);
 };
 
 }  // namespace engine

@@ -9,8 +9,30 @@ namespace engine {
 
 Transform::~Transform() = default;
 
+void Transform::RefreshWorld() const {
+  if (!world_stale_) return;
+  if (parent_ != nullptr) parent_->RefreshWorld();
+  // The same walks, in the same order, as without the cache: cached values are bit for bit
+  // what they replace.
+  Matrix4x4 m = Matrix4x4::TRS(local_position_, local_rotation_, local_scale_);
+  Quaternion q = local_rotation_;
+  Vector3 s = local_scale_;
+  for (const Transform* t = parent_; t != nullptr; t = t->parent_) {
+    m = Matrix4x4::TRS(t->local_position_, t->local_rotation_, t->local_scale_) * m;
+    q = t->local_rotation_ * q;
+    s = Vector3::Scale(t->local_scale_, s);
+  }
+  world_matrix_ = m;
+  world_rotation_ = q;
+  world_scale_ = s;
+  world_position_ =
+      parent_ == nullptr ? local_position_ : parent_->world_matrix_.MultiplyPoint(local_position_);
+  world_stale_ = false;
+}
+
 Vector3 Transform::position() const {
-  return parent_ == nullptr ? local_position_ : parent_->TransformPoint(local_position_);
+  RefreshWorld();
+  return world_position_;
 }
 
 void Transform::position(Vector3 p) {
@@ -19,9 +41,8 @@ void Transform::position(Vector3 p) {
 }
 
 Quaternion Transform::rotation() const {
-  Quaternion q = local_rotation_;
-  for (const Transform* t = parent_; t != nullptr; t = t->parent_) q = t->local_rotation_ * q;
-  return q;
+  RefreshWorld();
+  return world_rotation_;
 }
 
 void Transform::rotation(Quaternion q) {
@@ -31,17 +52,8 @@ void Transform::rotation(Quaternion q) {
 }
 
 Vector3 Transform::lossyScale() const {
-  Vector3 s = local_scale_;
-  for (const Transform* t = parent_; t != nullptr; t = t->parent_) s = Vector3::Scale(t->local_scale_, s);
-  return s;
-}
-
-Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 m = Matrix4x4::TRS(local_position_, local_rotation_, local_scale_);
-  for (const Transform* t = parent_; t != nullptr; t = t->parent_) {
-    m = Matrix4x4::TRS(t->local_position_, t->local_rotation_, t->local_scale_) * m;
-  }
-  return m;
+  RefreshWorld();
+  return world_scale_;
 }
 
 void Transform::Translate(Vector3 delta, bool self_space) {
@@ -82,6 +94,7 @@ void Transform::SetParent(Transform* parent, bool world_position_stays) {
     // A root that gets a parent joins its new root's scene; remember ours for the way back.
   }
   parent_ = parent;
+  MarkWorldStale();
   if (parent_ != nullptr) parent_->children_.push_back(this);
   if (world_position_stays) {
     position(wp);

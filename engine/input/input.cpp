@@ -24,6 +24,7 @@ void InputSystem::BeginFrame() {
   keys_down_.clear();
   keys_up_.clear();
   text_.clear();
+  wheel_ = {};
   // Ended touches are reported for one frame.
   touch_states_.erase(std::remove_if(touch_states_.begin(), touch_states_.end(),
                                      [](const TouchState& t) {
@@ -167,6 +168,10 @@ void InputSystem::Apply(const std::vector<InputEvent>& incoming) {
         text_ += e.text;
         events_.push_back(e);
         break;
+      case T::Wheel:
+        wheel_ += e.position;
+        events_.push_back(e);
+        break;
       case T::Quit:
         if (App* app = App::TryCurrent()) app->RequestQuit();
         break;
@@ -191,6 +196,11 @@ bool Input::GetMouseButtonUp(int b) { auto* s = Sys(); return s != nullptr && s-
 Vector3 Input::mousePosition() {
   auto* s = Sys();
   return s != nullptr ? Vector3(s->pointer()) : Vector3{};
+}
+
+Vector2 Input::mouseScrollDelta() {
+  auto* s = Sys();
+  return s != nullptr ? s->wheel() : Vector2{};
 }
 
 Vector2 Input::canvasMousePosition() {

@@ -59,6 +59,8 @@ class InputSystem final : public System {
   bool keyDown(KeyCode k) const { return keys_down_.count(k) != 0; }
   bool keyUp(KeyCode k) const { return keys_up_.count(k) != 0; }
   const std::string& text() const { return text_; }
+  // The wheel's turn this frame in notches (y > 0 away from the user).
+  Vector2 wheel() const { return wheel_; }
   bool multiTouch() const { return multi_touch_; }
   void multiTouch(bool on) { multi_touch_ = on; }
 
@@ -82,6 +84,7 @@ class InputSystem final : public System {
   int primary_finger_ = -1;  // the finger acting as the primary pointer
   std::set<KeyCode> keys_held_, keys_down_, keys_up_;
   std::string text_;
+  Vector2 wheel_;
   bool multi_touch_ = true;
 };
 
@@ -99,6 +102,8 @@ class Input final {
   static bool GetKey(KeyCode key);
   static bool GetKeyUp(KeyCode key);
   static std::string inputString();
+  // The mouse wheel's turn this frame in notches (y > 0 away from the user).
+  static Vector2 mouseScrollDelta();
   static bool multiTouchEnabled();
   static void multiTouchEnabled(bool on);
 };

@@ -37,6 +37,7 @@ struct InputEvent {
     KeyDown,
     KeyUp,
     Text,        // text typed (UTF-8)
+    Wheel,       // position: the wheel's turn in notches (x right, y away from the user)
     Quit,
     Pause,
     Resume,

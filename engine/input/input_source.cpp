@@ -111,6 +111,13 @@ void SdlInputSource::Poll(std::vector<InputEvent>& out) {
         ev.type = InputEvent::Type::MouseMove;
         ev.position = WindowToScreen(e.motion.windowID, e.motion.x, e.motion.y);
         break;
+      case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) continue;
+        const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        ev.type = InputEvent::Type::Wheel;
+        ev.position = {flip * static_cast<float>(e.wheel.x), flip * static_cast<float>(e.wheel.y)};
+        break;
+      }
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP:
@@ -175,6 +182,7 @@ void ScriptedInput::Click(Vector2 p) {
   Frame(1).push_back(Event(Type::MouseUp, p));
 }
 
+void ScriptedInput::Wheel(Vector2 notches) { Frame(0).push_back(Event(Type::Wheel, notches)); }
 void ScriptedInput::TouchDown(int id, Vector2 p) { Frame(0).push_back(Event(Type::TouchDown, p, 0, id)); }
 void ScriptedInput::TouchMove(int id, Vector2 p) { Frame(0).push_back(Event(Type::TouchMove, p, 0, id)); }
 void ScriptedInput::TouchUp(int id, Vector2 p) { Frame(0).push_back(Event(Type::TouchUp, p, 0, id)); }

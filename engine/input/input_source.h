@@ -44,6 +44,8 @@ class ScriptedInput final : public InputSource {
   void Release(Vector2 screen, int button = 0);
   // Press in the next frame, release at the same point in the frame after.
   void Click(Vector2 screen);
+  // A turn of the mouse wheel by `notches` (y > 0 away from the user).
+  void Wheel(Vector2 notches);
   void TouchDown(int id, Vector2 screen);
   void TouchMove(int id, Vector2 screen);
   void TouchUp(int id, Vector2 screen);

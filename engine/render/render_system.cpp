@@ -125,6 +125,13 @@ void RenderSystem::OnDraw() {
   renderer_->Present();
 }
 
+void RenderSystem::PrefetchFullScreen(const Sprite& sprite) {
+  if (!renderer_) return;
+  const Letterbox box = letterbox();
+  sprites_.Prefetch(*renderer_, sprite, static_cast<int>(std::lround(box.width)),
+                    static_cast<int>(std::lround(box.height)));
+}
+
 void RenderSystem::OnFrameEnd() {
   sprites_.EndFrame();
   texts_.EndFrame();

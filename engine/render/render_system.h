@@ -65,6 +65,10 @@ class RenderSystem final : public System {
   // The current state as pixels (null for the null backend).
   SurfacePtr Capture();
 
+  // Starts rasterising a picture that will cover the whole game area (a scene cover, a
+  // background) at the window's current size, off the frame loop (SpriteCache::Prefetch).
+  void PrefetchFullScreen(const Sprite& sprite);
+
   Color barColor = Color::black();
 
   void Register(Camera* c);

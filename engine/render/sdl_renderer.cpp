@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/render/gpu_probe.h"
 
 namespace engine {
 
@@ -46,6 +47,13 @@ int SdlRenderer::OnWindowEvent(void* self, SDL_Event* event) {
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindow(const WindowOptions& options) {
+  // Decided before video starts here: the probe runs in a child process.
+  const bool accelerated = !options.prefer_software && UseAcceleratedRenderer();
+  if (!accelerated) {
+    // The software renderer draws into the window surface; without this hint SDL would
+    // put that surface on GL again and load the very driver we avoid.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     LogError(std::string("Renderer: cannot start SDL video: ") + SDL_GetError());
     return nullptr;
@@ -62,7 +70,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindow(const WindowOptions& opti
     return nullptr;
   }
   SDL_SetWindowMinimumSize(r->window_, 90, 160);
-  if (!options.prefer_software) {
+  if (accelerated) {
     Uint32 rflags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     r->renderer_ = SDL_CreateRenderer(r->window_, -1, rflags);
   }
@@ -208,7 +216,11 @@ void SdlRenderer::Present() {
   auto now = std::chrono::steady_clock::now();
   next_frame_ += frame_interval_;
   if (next_frame_ < now - frame_interval_) next_frame_ = now;  // fell far behind: no burst
-  if (next_frame_ > now) std::this_thread::sleep_for(next_frame_ - now);
+  last_wait_ = {};
+  if (next_frame_ > now) {
+    std::this_thread::sleep_for(next_frame_ - now);
+    last_wait_ = std::chrono::steady_clock::now() - now;
+  }
 }
 
 SurfacePtr SdlRenderer::ReadPixels() {

@@ -49,6 +49,8 @@ class SdlRenderer final : public Renderer {
   bool vsyncActive() const { return vsync_; }
   // Frames whose drawing was skipped because nothing changed.
   std::uint64_t skippedFrames() const { return skipped_; }
+  // How long the last Present slept to hold the frame rate (the idle part of a frame).
+  std::chrono::steady_clock::duration lastWait() const { return last_wait_; }
 
  private:
   SdlRenderer() = default;
@@ -66,6 +68,7 @@ class SdlRenderer final : public Renderer {
   std::uint64_t drawn_ = 0, skipped_ = 0;
   std::chrono::steady_clock::duration frame_interval_{};
   std::chrono::steady_clock::time_point next_frame_{};
+  std::chrono::steady_clock::duration last_wait_{};
   static int OnWindowEvent(void* self, SDL_Event* event);
 };
 

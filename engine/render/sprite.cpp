@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <unordered_map>
 
 #include "engine/assets/text_assets.h"
 #include "engine/core/log.h"
@@ -64,10 +66,22 @@ bool ParseNumbers(const std::string& text, float* out, int count) {
   return true;
 }
 
+
+// One id per distinct SVG text: the raster cache is keyed by it, so a sprite loaded again
+// (every scene loads its art anew) finds the rasters of the same picture already made.
+std::uint64_t IdForSvg(const std::string& svg) {
+  static std::mutex mutex;
+  static std::unordered_map<std::string, std::uint64_t> ids;
+  std::lock_guard lock(mutex);
+  auto [it, added] = ids.try_emplace(svg, 0);
+  if (added) it->second = g_next_sprite_id++;
+  return it->second;
+}
+
 }  // namespace
 
 Sprite::Sprite(std::string name, std::string svg, Vector2 size)
-    : name_(std::move(name)), svg_(std::move(svg)), pixel_size_(size), id_(g_next_sprite_id++) {}
+    : name_(std::move(name)), svg_(std::move(svg)), pixel_size_(size), id_(IdForSvg(svg_)) {}
 
 bool Sprite::ReadSvgSize(std::string_view svg, Vector2& size) {
   std::string w, h, vb;

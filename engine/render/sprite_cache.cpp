@@ -43,14 +43,32 @@ std::shared_ptr<Texture> SpriteCache::Get(Renderer& renderer, const Sprite& spri
   if (!renderer.rasterizes()) {
     e.texture = renderer.CreateSizedTexture(w, h);
   } else {
+    SurfacePtr s;
+    if (auto p = prefetches_.find(key); p != prefetches_.end()) {
+      s = p->second.get();
+      prefetches_.erase(p);
+    } else {
+      s = RasterizeSvg(sprite.svg(), w, h, sprite.name());
+    }
     ++rasterizations_;
-    SurfacePtr s = RasterizeSvg(sprite.svg(), w, h, sprite.name());
     if (s) e.texture = renderer.CreateTexture(s.get());
     e.failed = e.texture == nullptr;  // remembered, so a broken file is reported once
   }
   auto tex = e.texture;
   entries_.emplace(key, std::move(e));
   return tex;
+}
+
+void SpriteCache::Prefetch(Renderer& renderer, const Sprite& sprite, int w, int h) {
+  if (!renderer.rasterizes() || w < 1 || h < 1 || w > 4096 || h > 4096) return;
+  Key key = std::make_tuple(sprite.id(), w, h);
+  if (entries_.count(key) != 0 || prefetches_.count(key) != 0) return;
+  // The worker only turns SVG text into pixels (no renderer, no SDL state shared with this
+  // thread); the texture is made here, in Get.
+  prefetches_.emplace(key, std::async(std::launch::async,
+                                      [svg = sprite.svg(), name = sprite.name(), w, h] {
+                                        return RasterizeSvg(svg, w, h, name);
+                                      }));
 }
 
 std::shared_ptr<Texture> SpriteCache::GetForSize(Renderer& renderer, const Sprite& sprite, float w,
@@ -61,7 +79,7 @@ std::shared_ptr<Texture> SpriteCache::GetForSize(Renderer& renderer, const Sprit
   int ew = static_cast<int>(std::lround(w)), eh = static_cast<int>(std::lround(h));
   if (ew >= 1 && eh >= 1 && ew <= 4096 && eh <= 4096) {
     auto key = std::make_tuple(sprite.id(), ew, eh);
-    bool cached = entries_.count(key) != 0;
+    bool cached = entries_.count(key) != 0 || prefetches_.count(key) != 0;
     if (cached || budget_used_ < exactBudget) {
       if (!cached) ++budget_used_;
       exact = true;

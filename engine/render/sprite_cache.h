@@ -3,6 +3,7 @@
 // are dropped once the cache grows.
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -25,11 +26,21 @@ class SpriteCache final {
   // on many objects) use the ladder.
   int exactBudget = 8;
 
+  // Starts rasterising the sprite at w x h on a worker thread, so that the frame that first
+  // draws it (a full-screen picture costs 15-20 ms) takes the finished pixels instead of
+  // making them; a Get of that size before the worker is done waits for it. Nothing for a
+  // backend that does not rasterise, or for a size already cached or coming.
+  void Prefetch(Renderer& renderer, const Sprite& sprite, int w, int h);
+
   // Called once a frame: forgets entries unused for `max_age` frames when over `max_entries`.
   void EndFrame(std::size_t max_entries = 512, std::int64_t max_age = 600);
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    entries_.clear();
+    prefetches_.clear();  // waits for running workers
+  }
   std::size_t size() const { return entries_.size(); }
   std::uint64_t rasterizations() const { return rasterizations_; }
+  std::size_t prefetching() const { return prefetches_.size(); }
 
   // Raster sizes move in steps of about 9 % so that a tweened size reuses a few textures
   // instead of making one per frame; always rounded up, so art is never enlarged by more
@@ -42,7 +53,9 @@ class SpriteCache final {
     std::int64_t last_used = 0;
     bool failed = false;
   };
-  std::map<std::tuple<std::uint64_t, int, int>, Entry> entries_;
+  using Key = std::tuple<std::uint64_t, int, int>;
+  std::map<Key, Entry> entries_;
+  std::map<Key, std::future<SurfacePtr>> prefetches_;
   std::int64_t frame_ = 0;
   int budget_used_ = 0;
   std::uint64_t rasterizations_ = 0;

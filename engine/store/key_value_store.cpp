@@ -61,6 +61,27 @@ fs::path WithSuffix(const fs::path& p, std::string_view suffix) {
   return out;
 }
 
+// The journals whose content belongs to the file (the shared-memory index is rebuilt).
+constexpr const char* kKeptJournals[] = {"-wal", "-journal"};
+constexpr std::string_view kKeptSuffix = ".kept";
+
+// Opening a damaged file can make SQLite drop the journal beside it before the file is
+// known to be bad, so the journals are copied first; a copy aside stays complete.
+void KeepJournals(const fs::path& path) {
+  std::error_code ec;
+  for (const char* journal : kKeptJournals) {
+    const fs::path from = WithSuffix(path, journal);
+    if (!fs::exists(from, ec)) continue;
+    fs::copy_file(from, WithSuffix(from, kKeptSuffix), fs::copy_options::overwrite_existing, ec);
+    if (ec) LogWarning("KeyValueStore: cannot keep a copy of " + Quoted(from) + ": " + ec.message());
+  }
+}
+
+void DropKeptJournals(const fs::path& path) {
+  std::error_code ec;
+  for (const char* journal : kKeptJournals) fs::remove(WithSuffix(WithSuffix(path, journal), kKeptSuffix), ec);
+}
+
 }  // namespace
 
 KeyValueStore::KeyValueStore() = default;
@@ -92,17 +113,20 @@ bool KeyValueStore::Open(const fs::path& path) {
     }
   }
 
+  KeepJournals(path);
   Map loaded;
   OpenResult result = TryOpen(path, loaded);
   if (result == OpenResult::Corrupt) {
     // Keep the bad file for the player or a support person; a fresh store takes its place.
     if (!MoveAside(path)) {
+      DropKeptJournals(path);
       LogError("KeyValueStore: the store keeps values in memory only and cannot save");
       return false;
     }
     loaded.clear();
     result = TryOpen(path, loaded);
   }
+  DropKeptJournals(path);
   if (result != OpenResult::Ok) {
     LogError("KeyValueStore: cannot open " + Quoted(path) + "; the store keeps values in memory only and cannot save");
     return false;
@@ -232,8 +256,14 @@ bool KeyValueStore::MoveAside(const fs::path& path) {
     }
     // The journal files belong to the bad file; they follow it under matching names so
     // that the aside copy stays complete and a fresh store does not pick them up.
-    for (const char* journal : {"-wal", "-shm"}) {
-      const fs::path from = WithSuffix(path, journal);
+    for (const char* journal : {"-wal", "-shm", "-journal"}) {
+      fs::path from = WithSuffix(path, journal);
+      const fs::path kept = WithSuffix(from, kKeptSuffix);
+      if (fs::exists(kept, ec)) {
+        // The journal as it was before this open tried the file.
+        fs::remove(from, ec);
+        from = kept;
+      }
       if (!fs::exists(from, ec)) continue;
       fs::rename(from, WithSuffix(aside, journal), ec);
       if (ec) {

@@ -48,6 +48,12 @@ void Canvas::Walk(const std::function<bool(const UiNode&)>& enter,
       if (c->isActiveAndEnabled()) return;
     }
   }
+  ++walks_;
+  if (walks_ % 600 == 0) {
+    for (auto it = parts_.begin(); it != parts_.end();) {
+      it = walks_ - it->second.seen > 600 ? parts_.erase(it) : std::next(it);
+    }
+  }
   Letterbox lb = Letterbox::Fit(Screen::letterbox().output, reference_.x, reference_.y);
   UiNode root;
   root.frame.origin = {lb.offset_x + lb.width / 2, lb.FlipY(lb.offset_y + lb.height / 2)};
@@ -56,12 +62,28 @@ void Canvas::Walk(const std::function<bool(const UiNode&)>& enter,
   WalkNode(gameObject(), root, true, enter, leave, lb);
 }
 
+const UiParts& Canvas::PartsOf(GameObject& go) const {
+  UiParts& p = parts_[go.GetInstanceID()];
+  p.seen = walks_;
+  if (p.version != go.componentsVersion() + 1) {
+    p.version = go.componentsVersion() + 1;  // + 1: a new entry never matches
+    p.selectable = go.GetComponent<Selectable>();
+    p.group = go.GetComponent<CanvasGroup>();
+    p.mask = go.GetComponent<Mask>();
+    p.grid = go.GetComponent<GridLayoutGroup>();
+    p.graphics = go.GetComponents<Graphic>();
+  }
+  return p;
+}
+
 void Canvas::WalkNode(GameObject& go, const UiNode& parent, bool is_root,
                       const std::function<bool(const UiNode&)>& enter,
                       const std::function<void(const UiNode&)>& leave, const Letterbox& lb) const {
   if (!go.activeInHierarchy()) return;
   UiNode node = parent;
   node.object = &go;
+  const UiParts& parts = PartsOf(go);
+  node.parts = &parts;
   if (!is_root) {
     const Transform& t = go.transform();
     Vector3 lp = t.localPosition();
@@ -70,26 +92,26 @@ void Canvas::WalkNode(GameObject& go, const UiNode& parent, bool is_root,
     if (ccw > 180) ccw -= 360;
     Vector2 scale{ls.x, ls.y};
     // A pressed button with the scale look shrinks with its children.
-    if (const auto* sel = go.GetComponent<Selectable>()) {
+    if (const auto* sel = parts.selectable) {
       float k = sel->visualScale();
       scale = scale * k;
     }
     node.frame = parent.frame.Child({lp.x, lp.y}, ccw, scale);
     node.rect = RectTransform::RectOf(go, parent.rect);
   }
-  if (const auto* group = go.GetComponent<CanvasGroup>()) {
+  if (const auto* group = parts.group) {
     node.alpha *= group->alpha();
     node.interactable = node.interactable && group->interactable();
     node.blocksRaycasts = node.blocksRaycasts && group->blocksRaycasts();
   }
   if (!enter(node)) return;
   UiNode children_parent = node;
-  if (const auto* mask = go.GetComponent<Mask>(); mask != nullptr && mask->isActiveAndEnabled()) {
+  if (const auto* mask = parts.mask; mask != nullptr && mask->isActiveAndEnabled()) {
     IRectPx box = node.frame.Bounds(node.rect);
     children_parent.clip = node.clipped ? node.clip.Intersect(box) : box;
     children_parent.clipped = true;
   }
-  if (auto* grid = go.GetComponent<GridLayoutGroup>(); grid != nullptr && grid->isActiveAndEnabled()) {
+  if (auto* grid = parts.grid; grid != nullptr && grid->isActiveAndEnabled()) {
     grid->Layout(node.rect);
   }
   // Copy: a handler may reorder or add children while we walk.
@@ -112,10 +134,10 @@ void Canvas::DrawOverlay(RenderContext& ctx) {
           clip = true;
         }
         pushed.push_back(clip);
-        const auto* mask = node.object->GetComponent<Mask>();
+        const auto* mask = node.parts->mask;
         bool hide_own = mask != nullptr && mask->isActiveAndEnabled() && !mask->showMaskGraphic();
         if (node.alpha > 0 && !hide_own) {
-          for (Graphic* g : node.object->GetComponents<Graphic>()) {
+          for (Graphic* g : node.parts->graphics) {
             if (g->isActiveAndEnabled()) g->DrawUi(ctx, node);
           }
         }

@@ -3,6 +3,8 @@
 // letterboxed game area. Canvases draw after every camera, lower sortingOrder first; inside
 // a canvas children draw in sibling order (later on top).
 
+#include <unordered_map>
+
 #include <functional>
 
 #include "engine/core/component.h"
@@ -43,9 +45,13 @@ class Canvas final : public Behaviour, public OverlayDrawable {
   void WalkNode(GameObject& go, const UiNode& parent, bool is_root,
                 const std::function<bool(const UiNode&)>& enter,
                 const std::function<void(const UiNode&)>& leave, const Letterbox& lb) const;
+  const UiParts& PartsOf(GameObject& go) const;
   int sorting_order_ = 0;
   Vector2 reference_{720, 1280};
   bool registered_ = false;
+  // By object instance id (never reused); entries of objects no walk reached for a while go.
+  mutable std::unordered_map<std::uint64_t, UiParts> parts_;
+  mutable std::uint64_t walks_ = 0;
 };
 
 }  // namespace engine

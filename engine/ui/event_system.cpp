@@ -54,7 +54,7 @@ std::vector<RaycastHit2D> UiSystem::RaycastAll(Vector2 screen) const {
         const IRectPx& k = node.clip;
         if (p.x < k.x || p.y < k.y || p.x >= k.x + k.w || p.y >= k.y + k.h) return true;
       }
-      for (Graphic* g : node.object->GetComponents<Graphic>()) {
+      for (Graphic* g : node.parts->graphics) {
         if (!g->isActiveAndEnabled() || !g->raycastTarget()) continue;
         Vector2 local;
         if (node.frame.ToLocal(p, local) && node.rect.Contains(local)) {

@@ -7,9 +7,29 @@
 #include "engine/core/math.h"
 #include "engine/render/renderer.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace engine {
 
+class CanvasGroup;
 class GameObject;
+class Graphic;
+class GridLayoutGroup;
+class Mask;
+class Selectable;
+
+// The components of an object that a canvas walk asks for, found once and kept while the
+// object's components stay the same (its components' version).
+struct UiParts {
+  std::uint64_t version = 0;
+  std::uint64_t seen = 0;  // the walk that last used it
+  const Selectable* selectable = nullptr;
+  const CanvasGroup* group = nullptr;
+  Mask* mask = nullptr;
+  GridLayoutGroup* grid = nullptr;
+  std::vector<Graphic*> graphics;
+};
 
 // Local UI units to output pixels (top-left origin): a local point (x, y) lands at
 // origin + (x * sx, -y * sy), then turned by `angle` (degrees clockwise) about origin.
@@ -40,6 +60,7 @@ struct UiNode {
   bool blocksRaycasts = true;
   bool clipped = false;      // a mask above clips it to `clip`
   IRectPx clip;
+  const UiParts* parts = nullptr;  // the object's walk components (valid during the walk)
 };
 
 }  // namespace engine

@@ -87,7 +87,8 @@ std::string MaskLoose(std::string_view text) {
 }  // namespace
 
 bool IsSecretName(std::string_view name) {
-  static constexpr std::array<std::string_view, 4> kWords = {"password", "token", "secret", "uid"};
+  // The social network's authorisation page address carries the request token.
+  static constexpr std::array<std::string_view, 5> kWords = {"password", "token", "secret", "uid", "authorizeuri"};
   const std::string lower = Lower(name);
   for (std::string_view word : kWords) {
     if (lower.find(word) != std::string::npos) return true;

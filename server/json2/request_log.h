@@ -1,6 +1,6 @@
 #pragma once
 // Keeps credentials out of the request log: values of fields and reply members whose
-// names hold "password", "token", "secret" or "uid" (any letter case) are shown as a run
+// names hold "password", "token", "secret", "uid" or "AuthorizeUri" (any letter case) are shown as a run
 // of asterisks of one fixed length, so the log tells neither the value nor its length.
 
 #include <string>

@@ -186,6 +186,7 @@ TEST_P(ExecutableTest, StartsOnAFreePortAndStopsOnSignal) {
   std::remove(db.c_str());
   std::remove((db + "-wal").c_str());
   std::remove((db + "-shm").c_str());
+  std::remove((db + ".social.key").c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ExecutableTest, ::testing::Values(SIGTERM, SIGINT));

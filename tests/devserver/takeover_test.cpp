@@ -137,6 +137,51 @@ TEST_F(TakeoverTest, PasswordsAreNeverAnsweredLoggedOrStoredInTheClear) {
             0);
 }
 
+// A refused change leaves the record as it was: its name and its password hash.
+struct RefusedChangeCase {
+  const char* name;
+  std::string url;
+  Fields fields;  // "uid" is added
+};
+
+class TakeoverRefusedChange : public TakeoverTest, public ::testing::WithParamInterface<RefusedChangeCase> {};
+
+TEST_P(TakeoverRefusedChange, WrongPasswordChangesNothing) {
+  std::string key = Insert("neko01", kPassword).json["takeover"]["uid"];
+  const std::string hashBefore = QueryText("SELECT hex(password_hash) || hex(password_salt) FROM takeovers");
+  Fields fields = GetParam().fields;
+  fields.emplace_back("uid", key);
+  Answer a = Post(GetParam().url, fields);
+  EXPECT_NE(a.json["eof"], true) << a.text;
+  EXPECT_EQ(QueryText("SELECT name FROM takeovers"), "neko01");
+  EXPECT_EQ(QueryText("SELECT hex(password_hash) || hex(password_salt) FROM takeovers"), hashBefore);
+  EXPECT_EQ(Post("/Takeover/CheckPassword", {{"uid", key}, {"password", kPassword}}).json["isPassword"], true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TakeoverRefusedChange,
+    ::testing::Values(RefusedChangeCase{"Name", "/Takeover/UpdateName",
+                                        {{"name", "neko01"}, {"password", kPassword + "x"}, {"newName", "neko02"}}},
+                      RefusedChangeCase{"Password", "/Takeover/UpdatePassword",
+                                        {{"Name", "neko01"}, {"password", "Wrong42"}, {"newPassword", "NewPw42"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The stored hash is PBKDF2-HMAC-SHA256 over the record's own salt with the configured
+// iteration count (1000 in these tests): a record given the salt "salt" and the known
+// derivation of "passwd" accepts exactly that password.
+TEST_F(TakeoverTest, StoredHashIsPbkdf2Sha256WithTheConfiguredIterations) {
+  std::string key = Insert("neko01", kPassword).json["takeover"]["uid"];
+  EXPECT_EQ(CountRows("SELECT iterations FROM takeovers"), 1000);
+  EXPECT_EQ(CountRows("SELECT length(password_salt) FROM takeovers"), 16);
+  EXPECT_EQ(CountRows("SELECT length(password_hash) FROM takeovers"), 32);
+  CountRows(
+      "UPDATE takeovers SET password_salt = CAST('salt' AS BLOB), "
+      "password_hash = X'fa9c158e678bfe94189b0b1a707a0921672fdc9f11fa978805969df312c2c8ef'");
+  EXPECT_EQ(Post("/Takeover/CheckPassword", {{"uid", key}, {"password", "passwd"}}).json["isPassword"], true);
+  EXPECT_EQ(Post("/Takeover/CheckPassword", {{"uid", key}, {"password", "passwe"}}).json["isPassword"], false);
+  EXPECT_EQ(Post("/Takeover/CheckPassword", {{"uid", key}, {"password", kPassword}}).json["isPassword"], false);
+}
+
 TEST_F(TakeoverTest, SnapshotThatIsNotJsonIsRefused) {
   for (const std::string& data : {std::string("{broken"), std::string("[1,2]"), std::string("")}) {
     Answer a = Post("/Takeover/InsertData",

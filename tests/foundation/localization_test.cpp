@@ -21,7 +21,8 @@
 #include "foundation/main_scene.h"
 #include "foundation/save_data.h"
 #include "startup_fixture.h"
-#include "worldmap/title_scene_placeholder.h"
+#include "worldmap/stage_select_scene.h"
+#include "worldmap/title_scene.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ TEST_F(LocalizationTest, EveryKeyTheScenesUseExistsInTheShippedTable) {
   ASSERT_EQ(shipped->_languages, (std::vector<std::string>{"Japanese", "English"}));
 
   std::set<std::string> keys;
-  for (auto build : {&MainScene::Build, &TitleScenePlaceholder::Build}) {
+  for (auto build : {&MainScene::Build, &BuildTitleScene, &BuildStageSelectScene}) {
     {
       engine::App::AwakeBatch batch;
       build();

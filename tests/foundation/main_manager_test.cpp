@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/core/time.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "foundation/demo_board.h"
 #include "foundation/main_manager.h"
 #include "foundation/save_data.h"
 #include "startup_fixture.h"
@@ -256,5 +258,45 @@ TEST(MainManagerStartupTest, MissingOverlayIsOnlyLoggedAndTheStartUpGoesOn) {
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "loadingObject : null"));
   EXPECT_TRUE(g.run.StepUntil(600, [] { return GameRun::ActiveScene() == "Title"; }));
 }
+
+// The start-up scene builds the demo board that the composer hands in, before its own
+// objects, so the board's objects lie under the loading screen; a builder that fails is
+// logged and the start-up goes on to the title.
+struct DemoBoardCase {
+  const char* name;
+  bool fails;
+};
+
+class MainSceneDemoBoardTest : public ::testing::TestWithParam<DemoBoardCase> {
+ protected:
+  void TearDown() override { SetDemoBoardBuilder(nullptr); }
+};
+
+TEST_P(MainSceneDemoBoardTest, IsBuiltFirstAndNeverStopsTheStartUp) {
+  GameRun g(startup_test::DeadServer());
+  int built = 0;
+  bool canvasBefore = true;
+  const bool fails = GetParam().fails;
+  SetDemoBoardBuilder([&] {
+    ++built;
+    canvasBefore = engine::GameObject::Find("Canvas") != nullptr;
+    engine::GameObject::Create("DemoBoard");
+    if (fails) throw std::runtime_error("no board today");
+  });
+  engine::LogCapture log;
+  g.run.LoadScene(0);
+  g.run.Step();
+  EXPECT_EQ(built, 1);
+  EXPECT_FALSE(canvasBefore) << "built before the loading screen";
+  EXPECT_NE(engine::GameObject::Find("DemoBoard"), nullptr);
+  EXPECT_NE(engine::GameObject::Find("Canvas/LoadingText"), nullptr);
+  EXPECT_EQ(log.Contains(engine::LogLevel::Error, "no board today"), fails);
+  EXPECT_TRUE(g.run.StepUntil(600, [] { return GameRun::ActiveScene() == "Title"; }));
+  EXPECT_EQ(engine::GameObject::Find("DemoBoard"), nullptr) << "it goes with the start-up scene";
+}
+
+INSTANTIATE_TEST_SUITE_P(Builders, MainSceneDemoBoardTest,
+                         ::testing::Values(DemoBoardCase{"Builds", false}, DemoBoardCase{"Throws", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

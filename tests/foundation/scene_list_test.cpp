@@ -17,7 +17,8 @@ std::vector<std::string> Names(const std::vector<engine::SceneEntry>& entries) {
 
 TEST(SceneListTest, EveryMemberSitsAtItsBuildIndexThenTheNamedOnlyScenes) {
   const std::vector<engine::SceneEntry> entries = SceneList().Entries();
-  EXPECT_EQ(Names(entries), (std::vector<std::string>{"Main", "Title", "Game", "StageSelect", "CreateWorldData"}));
+  EXPECT_EQ(Names(entries), (std::vector<std::string>{"Main", "Title", "Game", "StageSelect", "CreateWorldData",
+                                                       "TwitterSample"}));
   for (SceneName scene : {SceneName::Main, SceneName::Title, SceneName::Game, SceneName::StageSelect}) {
     EXPECT_EQ(entries[static_cast<std::size_t>(scene)].name, ToString(scene));
   }
@@ -56,7 +57,7 @@ TEST(SceneListTest, ANameOrValueOutsideTheBuildIsLoggedAndAddsNothing) {
   SceneList list;
   list.Set("Samples", [&] { built = true; }).Set(static_cast<SceneName>(42), [&] { built = true; });
   const std::vector<engine::SceneEntry> entries = list.Entries();
-  EXPECT_EQ(entries.size(), 5u);
+  EXPECT_EQ(entries.size(), SceneList::ExtraScenes().size() + 4u);
   for (const auto& e : entries) e.build();
   EXPECT_FALSE(built);
   EXPECT_TRUE(logs.Contains(engine::LogLevel::Error, "\"Samples\" is no scene of the build"));

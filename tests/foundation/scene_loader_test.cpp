@@ -51,7 +51,16 @@ class RecordingEffect final : public ISceneLoadEvent {
   }
 };
 
-void Marker(const char* name) { GameObject::Create(name); }
+// Every scene build, in order: a request that is dropped must not show up here.
+std::vector<std::string>& Loads() {
+  static std::vector<std::string> loads;
+  return loads;
+}
+
+void Marker(const char* name) {
+  GameObject::Create(name);
+  Loads().emplace_back(name);
+}
 
 class SceneLoaderTest : public ::testing::Test {
  protected:
@@ -64,6 +73,7 @@ class SceneLoaderTest : public ::testing::Test {
                       .Set(SceneName::Game, [] { Marker("GameMarker"); })
                       .Set(SceneName::StageSelect, [] { Marker("StageSelectMarker"); })
                       .Entries());
+    Loads().clear();
     run.LoadScene(0);
   }
   ~SceneLoaderTest() override { startup_test::ResetStatics(); }
@@ -114,7 +124,29 @@ TEST_F(SceneLoaderTest, SecondRequestInTheSameFrameIsDropped) {
   EXPECT_EQ(Active(), "Title");
   EXPECT_TRUE(second.calls.empty());
   EXPECT_EQ(first.Count("End"), 1);
+  EXPECT_EQ(Loads(), (std::vector<std::string>{"MainMarker", "TitleMarker"})) << "nothing else was ever loaded";
 }
+
+// A request by build index while a covered change is under way, in any of its phases, loads
+// nothing: the running change loads its own target once and no other scene is ever built.
+class SceneLoaderBusyTest : public SceneLoaderTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SceneLoaderBusyTest, ChangeByIndexDuringAChangeLoadsNothing) {
+  RecordingEffect first;
+  first.outCalls = 4;
+  first.inCalls = 4;
+  SceneLoader::ChangeScene("Title", &first);
+  run.Step(GetParam());
+  ASSERT_TRUE(SceneLoader::IsActive());
+  SceneLoader::ChangeScene(2, nullptr);
+  SceneLoader::ChangeScene(3, nullptr);
+  ASSERT_TRUE(run.StepUntil(60, [] { return !SceneLoader::IsActive(); }));
+  run.Step(5);
+  EXPECT_EQ(Active(), "Title");
+  EXPECT_EQ(Loads(), (std::vector<std::string>{"MainMarker", "TitleMarker"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, SceneLoaderBusyTest, ::testing::Values(0, 2, 5, 7));
 
 TEST_F(SceneLoaderTest, DroppedRequestsEffectStaysInactiveAndGoesWithItsScene) {
   SceneChange::FadeInOut("Title");
@@ -188,7 +220,7 @@ TEST_F(SceneLoaderTest, NewChangeCanStartAsSoonAsOneEnds) {
   EXPECT_EQ(Active(), "Game");
 }
 
-TEST_F(SceneLoaderTest, GameChangeCoversInAThirdOfASecondAndRemovesItsCover) {
+TEST_F(SceneLoaderTest, GameChangeCoversInAQuarterOfASecondAndRemovesItsCover) {
   SceneChange::FadeInOut("Title");
   ASSERT_EQ(Covers(), 1);
   SceneChangeEffect::FadeCanvasGroup* cover = engine::FindObjectOfType<SceneChangeEffect::FadeCanvasGroup>();
@@ -202,8 +234,7 @@ TEST_F(SceneLoaderTest, GameChangeCoversInAThirdOfASecondAndRemovesItsCover) {
     ++frames;
     ASSERT_TRUE(ref) << "the cover must survive until the change ends";
   }
-  EXPECT_GE(frames, 20);
-  EXPECT_LE(frames, 21);
+  EXPECT_EQ(frames, 15);  // a quarter of a second at 60 Hz
   EXPECT_FLOAT_EQ(ref->image->alpha(), 1);  // full in the frame the scene loaded
   EXPECT_EQ(ref->gameObject().scene(), -1);
 

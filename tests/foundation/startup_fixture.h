@@ -4,10 +4,6 @@
 // runs put back to their start values.
 
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,10 +13,10 @@
 #include <string>
 #include <thread>
 
+#include "app/game_setup.h"
 #include "engine/assets/text_assets.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
-#include "app/game_setup.h"
 #include "engine/testing/runner.h"
 #include "foundation/debug_mode.h"
 #include "foundation/font_manager.h"
@@ -32,6 +28,7 @@
 #include "foundation/scene_loader.h"
 #include "puzzle/game_controller.h"
 #include "server/url.h"
+#include "tests/support/loopback_server.h"
 #include "worldmap/general_controller.h"
 
 namespace startup_test {
@@ -39,19 +36,7 @@ namespace startup_test {
 inline void ResetStatics() { GameStatics::ResetAll(); }
 
 // A loopback port on which nothing listens: connections are refused at once.
-inline int DeadPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  int port = ntohs(addr.sin_port);
-  ::close(fd);
-  return port;
-}
+inline int DeadPort() { return test_support::ClosedPort(); }
 
 // An assets folder holding the game's own assets and a "Url" table pointing every service
 // at `base`.
@@ -88,27 +73,10 @@ class TestAssets {
 };
 
 // Answers every request with one fixed body, on a free loopback port.
-class FixedReplyServer {
+class FixedReplyServer : public test_support::RecordingServer {
  public:
-  explicit FixedReplyServer(std::string body) : body_(std::move(body)) {
-    server_.Post(".*", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(body_, "application/json");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::yield();
-  }
-  ~FixedReplyServer() {
-    server_.stop();
-    if (thread_.joinable()) thread_.join();
-  }
-  int port() const { return port_; }
-
- private:
-  std::string body_;
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
+  explicit FixedReplyServer(std::string body) : RecordingServer(test_support::Answer{200, std::move(body)}) {}
+  int port() const { return Port(); }
 };
 
 inline void EmptyScene() {}

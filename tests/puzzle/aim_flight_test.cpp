@@ -198,6 +198,37 @@ TEST_F(AimScene, StrikeOnTheLastRowLeavesTheRestOfTheNewRowEmpty) {
   }
 }
 
+// Without a prediction a strike on the last row opens a row below it and takes the column
+// on the side of the struck cell the shot came from, kept inside the new row.
+struct LastRowSideCase {
+  const char* name;
+  int struck;
+  float side;  // the shot's x against the struck cell's centre
+  int column;
+};
+
+class AimLastRowSide : public AimScene, public ::testing::WithParamInterface<LastRowSideCase> {};
+
+TEST_P(AimLastRowSide, StrikeWithoutPredictionOpensARowOnTheShotsSide) {
+  const LastRowSideCase& c = GetParam();
+  Open(kNormalStage, kSingleRow);
+  gc->yosokuBubble = nullptr;
+  const Vector3 centre = gc->CellAt(c.struck, 0)->transform().position();
+  gc->shootBubbleTemp->transform().position(centre + Vector3{c.side, -0.35f, 0});
+  gc->HitBubble(c.struck, 0, false);
+  ASSERT_EQ(gc->bubbleList.size(), 2u);
+  for (int x = 0; x < 10; ++x) {
+    EXPECT_EQ(gc->CellAt(x, 1)->noneFlg, x != c.column) << "column " << x;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, AimLastRowSide,
+                         ::testing::Values(LastRowSideCase{"RightOfTheMiddle", 5, 0.1f, 5},
+                                           LastRowSideCase{"LeftOfTheMiddle", 5, -0.1f, 4},
+                                           LastRowSideCase{"RightOfTheLastColumn", 10, 0.1f, 9},
+                                           LastRowSideCase{"LeftOfTheFirstColumn", 0, -0.1f, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AimScene, LandingWithoutPredictionTakesTheEmptySlotNearestTheShot) {
   Open(kNormalStage, kFullRowOverEmptyRow);
   Aim({0.3f, 2, 0});
@@ -255,6 +286,27 @@ INSTANTIATE_TEST_SUITE_P(Slots, AimCeiling,
                                            TopCase{"Occupied", 2, {-0.6f, 4.0f, 0}, {4, 0}},
                                            TopCase{"OccupiedNearRowBelow", 2, {-1.4f, 3.5f, 0}, {2, 1}}),
                          [](const ::testing::TestParamInfo<TopCase>& i) { return std::string(i.param.name); });
+
+TEST_F(AimScene, ShotGrazingTheCeilingSlotBesideItsPredictionLandsWhereTheGuideShows) {
+  Open(kNormalStage, kGapUnderCeiling);
+  Aim({0, 2, 0});
+  ASSERT_TRUE(gc->yosokuBubble);
+  ASSERT_EQ(gc->yosokuPos.x, 5);
+  ASSERT_EQ(gc->yosokuPos.y, 0);
+  const Vector3 marker = gc->yosokuObj->transform().position();
+  Release({0, 2, 0});
+  ASSERT_TRUE(gc->shootFlg);
+  // Put the flying shot against ceiling slot 4, still out of reach of the predicted cell.
+  ShootBubble* shot = gc->shootBubbleTemp.get();
+  const Vector3 at = SlotWorld({4, 0}) + Vector3{0.1f, 0.2f, 0};
+  ASSERT_GT(Vector3::Distance(at, SlotWorld({5, 0})), 0.4f);
+  shot->transform().position(at);
+  shot->oldVec = at;
+  ASSERT_TRUE(Landed());
+  EXPECT_FALSE(gc->CellAt(5, 0)->noneFlg) << "the cell under the guide's marker";
+  EXPECT_TRUE(gc->CellAt(4, 0)->noneFlg);
+  EXPECT_NEAR(Vector3::Distance(gc->CellAt(5, 0)->transform().position(), marker), 0, 1e-3f);
+}
 
 TEST_F(AimScene, BoardWithoutEmptySlotGrowsARowInsteadOfOverwritingACell) {
   Open(kNormalStage, Row(11, {}, "1") + ";" + Row(10, {}, "2") + ";" + Row(11, {}, "1"));
@@ -538,5 +590,58 @@ TEST_F(AimScene, ScreenshotOfAnAimBouncingOffTheWall) {
   const std::string path = (std::filesystem::temp_directory_path() / "purrvale_aim_bounce.png").string();
   EXPECT_TRUE(render->SaveScreenshot(path));
 }
+
+// ---- the rotating board's flight ----
+
+// First shots on the shipped rotating stages, by the aim's angle off straight up (negative
+// to the left). A shot keeps its launch speed until it lands and the move ends: the board
+// has no ceiling to come to rest against.
+struct RotatingFlightCase {
+  const char* name;
+  int stage;
+  float degrees;
+};
+
+class RotatingFlight : public AimScene, public ::testing::WithParamInterface<RotatingFlightCase> {};
+
+TEST_P(RotatingFlight, ShotKeepsItsSpeedAndTheMoveEnds) {
+  const RotatingFlightCase& c = GetParam();
+  game_fixture::OpenGameScene(run, c.stage);
+  WaitUntilAimable();
+  ASSERT_EQ(GameController::StageType, 1);
+  const float a = c.degrees * engine::kDeg2Rad;
+  const Vector3 target = Shooter() + Vector3{std::sin(a), std::cos(a), 0} * 3;
+  Aim(target);
+  Release(target);
+  ASSERT_TRUE(gc->shootFlg);
+  ShootBubble* shot = gc->shootBubbleTemp.get();
+  ASSERT_NE(shot, nullptr);
+  run->Step(2);
+  const float launch = shot->rigidBody->velocity().magnitude();
+  ASSERT_GT(launch, 10);
+  float slowest = launch;
+  const bool landed = run->StepUntil(600, [&] {
+    if (!gc->shootFlg) return true;
+    if (const ShootBubble* s = gc->shootBubbleTemp.get(); s != nullptr && !s->hitFlg) {
+      slowest = std::min(slowest, s->rigidBody->velocity().magnitude());
+    }
+    return false;
+  });
+  EXPECT_TRUE(landed) << "the move never ended";
+  EXPECT_NEAR(slowest, launch, 0.05f * launch);
+  EXPECT_EQ(gc->moves, StageData::DeathMoves - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Aims, RotatingFlight,
+                         ::testing::Values(RotatingFlightCase{"Stage4Left24", 4, -24},
+                                           RotatingFlightCase{"Stage4Right24", 4, 24},
+                                           RotatingFlightCase{"Stage4Straight", 4, 0},
+                                           RotatingFlightCase{"Stage5Left24", 5, -24},
+                                           RotatingFlightCase{"Stage9Left24", 9, -24},
+                                           RotatingFlightCase{"Stage14Left24", 14, -24},
+                                           RotatingFlightCase{"Stage131Left24", 131, -24},
+                                           // slowed to a crawl along the ceiling before it struck a cell
+                                           RotatingFlightCase{"Stage216Left31", 216, -31}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

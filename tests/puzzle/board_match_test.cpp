@@ -111,6 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {2, 0}, BT::Red, false, {}, false, 3, 0, 0, 1, 0},
         TurnCase{"HardHitDropsTheLandedCellAndWhatHangsOnIt", {"1.1.1", "0.0.0.0", "0.0.0.2"}, {2, 1}, BT::Yellow,
                  false, {}, true, 0, 2, 0, 0, 3},
+        // In the top row too: the landed cell beside a hard cell falls, what it touches stays.
+        TurnCase{"HardHitDropsATopRowLanding", {"1.0.1", "0.0.0"}, {1, 0}, BT::Yellow, false, {}, true, 0, 1, 0, 0,
+                 2},
         TurnCase{"NothingInTheTopRowFalls", {"1.0.1.0.1", "0.0.0.0.0.0.0.4"}, {9, 0}, BT::Blue, false, {}, false, 0,
                  1, 0, 0, 4},
         TurnCase{"RotatingCentreAnchorsTheMass", {"", "", "0.0.0.a", "0.0.0.2", "0.0.0.0.2"}, {20, 0}, BT::Blue,
@@ -136,6 +139,7 @@ struct BlastCase {
   BoardSlot at;
   bool markedBefore;
   bool taken;
+  bool inMatchGroup = false;  // marked by the landing's group flood only
 };
 
 class BlastStep : public ::testing::TestWithParam<BlastCase> {};
@@ -147,6 +151,7 @@ TEST_P(BlastStep, TakesOnlyWhatABlastMayTake) {
     board.At(c.at.x, c.at.y)->deleteCheckFlg = true;
     board.At(c.at.x, c.at.y)->gimmickDeleteCheckFlg = true;
   }
+  if (c.inMatchGroup) board.At(c.at.x, c.at.y)->deleteCheckFlg = true;
   int queued = 0, bombs = 0;
   const bool taken = BoardMatch::DeleteRangeCheck2(
       board, c.at.x, c.at.y, BoardGrid::RowWidth(11, c.at.y), [&](MatchCell&, int, int) { ++queued; },
@@ -169,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BlastStep,
                                            BlastCase{"OffTheLeftEdge", {-1, 0}, false, false},
                                            BlastCase{"PastTheRowEnd", {11, 0}, false, false},
                                            BlastCase{"AlreadyBlasted", {5, 0}, true, false},
-                                           BlastCase{"PlainCell", {5, 0}, false, true}),
+                                           BlastCase{"PlainCell", {5, 0}, false, true},
+                                           BlastCase{"CellOfTheMatchGroup", {5, 0}, false, true, true}),
                          [](const ::testing::TestParamInfo<BlastCase>& info) { return std::string(info.param.name); });
 
 TEST(TurnRules, GroupFloodQueuesEachCellOnceInNeighbourOrder) {

@@ -68,6 +68,18 @@ TEST_F(ColourQueueTest, LoadedWeightRefillsToFiveAndPreviewWeightStopsAtOne) {
     EXPECT_EQ(fresh.shootColorSub, 2);
   }
   EXPECT_EQ(fresh.bubbleRuleList[0], 5);
+  // A preview drawn at weight 1 leaves it at 1: it neither reaches 0 nor refills to 5.
+  ColourQueue low;
+  low.bubbleRuleList[1] = 1;
+  // Bag A [1 x5, 2]: colour 1 loaded; bag B [1 x4, 2]: index 4 is colour 2; the next deal
+  // loads colour 1 again and its bag B [1 x3, 2] has colour 2 at index 3.
+  Use({0, 4, 0, 3});
+  for (int i = 0; i < 2; ++i) {
+    low.lastCreateType = -1;
+    low.CreateShoot({1, 2}, true);
+    EXPECT_EQ(low.shootColorSub, 2);
+    EXPECT_EQ(low.bubbleRuleList[1], 1) << "deal " << i;
+  }
 }
 
 TEST_F(ColourQueueTest, PreviewRepeatsTheLastOnlyWhenAllThreeDrawsGiveIt) {

@@ -12,6 +12,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
 #include "engine/render/null_renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sdl_renderer.h"
@@ -24,6 +25,7 @@
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
 #include "puzzle/shoot_bubble.h"
+#include "stagedata/stage_data.h"
 #include "tests/puzzle/game_fixture.h"
 
 using BT = Bubble::BubbleType;
@@ -277,6 +279,34 @@ TEST_F(GameScene, StartRaisesTheMarkerAndQuitRaisesItAgain) {
   EXPECT_EQ(SaveData::OutProgress(), 10);
 }
 
+// The start-up scene holds the play board as a demo: it raises no marker when it starts,
+// lands one shot at once, shows nothing of its own, and quitting from there raises the marker.
+TEST_F(GameScene, DemoBoardInTheStartUpSceneLandsOneShotAndRaisesTheMarkerOnQuit) {
+  const std::string kept = StageData::MapResource[1];
+  StageData::MapResource[1] = "1.1.1.1.1.1.1.1.1.1.1;0.0.0.0.0.0.0.0.0.0";
+  run = std::make_unique<engine::testing::Runner>();
+  run->SetScenes({{"Main", BuildMainDemoBoard}, {"Title", [] {}}});
+  GameController::StageNumber = 1;
+  GameController::CycleMode = false;
+  SaveData::OutProgress(4);
+  run->LoadScene("Main");
+  run->Step(2);
+  StageData::MapResource[1] = kept;
+  gc = GameSceneController();
+  ASSERT_NE(gc, nullptr);
+  EXPECT_EQ(SaveData::OutProgress(), 4) << "no marker at start-up in the start-up scene";
+  int landed = 0;
+  for (const auto& ref : gc->bubbleList[1]) landed += ref->noneFlg ? 0 : 1;
+  EXPECT_EQ(landed, 1) << "the shot landed under the full top row";
+  EXPECT_EQ(Count([](const Bubble& b) { return !b.noneFlg; }), 12);
+  EXPECT_NE(gc->shootBubbleTemp.get(), nullptr) << "the shot stays loaded";
+  EXPECT_FALSE(gc->cam->gameObject().activeInHierarchy());
+  EXPECT_FALSE(gc->guardObject->transform().parent()->gameObject().activeInHierarchy());
+  run->Step(30);
+  run->app().Shutdown();
+  EXPECT_EQ(SaveData::OutProgress(), 6);
+}
+
 TEST_F(GameScene, FrameRunsItsStepsInOrderAndStopsAfterTheBackKeyWhenEnded) {
   Open(1);
   PlayReady();
@@ -321,8 +351,63 @@ TEST_F(GameScene, CycleModeHoldsMovesAtTenWhileTheRowTimerRuns) {
   GameController::CycleMode = false;
 }
 
-// Draws the scene into an offscreen SDL surface and keeps the picture for a look.
-void Shot(GameScene& t, int stage, const std::string& file) {
+// The cycle board's random-colour token, typed into a cell by the controller, draws from
+// more colours as the score passes its bands.
+struct CycleColourCase {
+  int score;
+  int highest;  // the highest colour the token may draw
+};
+
+class CycleColours : public GameScene, public ::testing::WithParamInterface<CycleColourCase> {};
+
+TEST_P(CycleColours, RandomTokenFollowsTheScoreBands) {
+  Open(1);
+  GameController::CycleMode = true;
+  gc->score = GetParam().score;
+  Bubble* cell = gc->CellAt(0, 0);
+  ASSERT_NE(cell, nullptr);
+  int highest = 0;
+  for (int i = 0; i < 300; ++i) {
+    const int kind = static_cast<int>(gc->BubbleTypeSet(*cell, "&", 0, 0));
+    EXPECT_GE(kind, 1);
+    highest = std::max(highest, kind);
+  }
+  GameController::CycleMode = false;
+  EXPECT_EQ(highest, GetParam().highest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, CycleColours,
+                         ::testing::Values(CycleColourCase{0, 3}, CycleColourCase{6999, 3}, CycleColourCase{7000, 4},
+                                           CycleColourCase{14999, 4}, CycleColourCase{15000, 5}),
+                         [](const auto& info) { return "Score" + std::to_string(info.param.score); });
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb PixelAt(SDL_Surface* s, int x, int y) {
+  const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+  const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(row)[x];
+  return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+}
+
+// Whether a pixel of a bubble's body is of the colour its kind names (1 green to 6 light blue).
+bool LooksLikeColour(int kind, Rgb c) {
+  switch (kind) {
+    case 1: return c.g > c.r + 30 && c.g > c.b + 30;
+    case 2: return c.r > 170 && c.g > 140 && c.b < 120;
+    case 3: return c.r > 150 && c.g < 110 && c.b < 130;
+    case 4: return c.b > 110 && c.r > 90 && c.g < c.r;
+    case 5: return c.b > c.r + 40 && c.b > c.g;
+    case 6: return c.b > 150 && c.g > 140 && c.r < 160;
+    default: return true;
+  }
+}
+
+// Draws the scene into an offscreen SDL surface, keeps the picture for a look and checks what
+// it shows: every plain bubble inside the board is drawn where it lies, in its colour (a
+// pixel of its body beside the white mark in its middle), and the loaded shot likewise.
+void Shot(GameScene& t, int stage, const std::string& file, int atLeast) {
   t.Open(stage, engine::SdlRenderer::CreateOffscreen({720, 1280}));
   ASSERT_TRUE(t.run->StepUntil(1200, [&] { return t.gc->tutorialFirstFlg; }));
   t.run->Step(10);
@@ -331,10 +416,102 @@ void Shot(GameScene& t, int stage, const std::string& file) {
   EXPECT_TRUE(render->SaveScreenshot(dir + "/" + file));
   engine::SurfacePtr s = render->Capture();
   ASSERT_TRUE(s);
-  EXPECT_EQ(s->w, 720);
+  ASSERT_EQ(s->w, 720);
+  ASSERT_EQ(s->h, 1280);
+  const auto body = [&](engine::Vector3 world) {
+    const engine::Vector3 p = t.gc->cam->WorldToScreenPoint(world + engine::Vector3{-0.17f, 0, 0});
+    return PixelAt(s.get(), static_cast<int>(p.x), 1279 - static_cast<int>(p.y));
+  };
+  int checked = 0;
+  for (const auto& row : t.gc->bubbleList) {
+    for (const auto& ref : row) {
+      const Bubble* b = ref.get();
+      const int kind = b != nullptr ? static_cast<int>(b->bubbleType) : 0;
+      if (b == nullptr || b->noneFlg || kind < 1 || kind > 6 || !b->gameObject().activeInHierarchy()) continue;
+      const engine::Vector3 at = b->transform().position();
+      // Under the header bar or outside the panel a cell is covered or not drawn.
+      if (at.y > 4.2f || at.y < -3.0f) continue;
+      const Rgb c = body(at);
+      EXPECT_TRUE(LooksLikeColour(kind, c)) << "cell (" << b->PositionX << ", " << b->PositionY << ") of colour " << kind
+                                            << " shows " << c.r << "," << c.g << "," << c.b;
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, atLeast);
+  const ShootBubble* loaded = t.gc->shootBubbleTemp.get();
+  ASSERT_NE(loaded, nullptr);
+  const Rgb c = body(loaded->transform().position());
+  EXPECT_TRUE(LooksLikeColour(loaded->intShootType, c)) << "loaded shot of colour " << loaded->intShootType;
 }
 
-TEST_F(GameScene, ScreenshotOfStage1) { Shot(*this, 1, "purrvale_game_stage1.png"); }
-TEST_F(GameScene, ScreenshotOfStage4) { Shot(*this, 4, "purrvale_game_stage4.png"); }
+TEST_F(GameScene, ScreenshotOfStage1) { Shot(*this, 1, "purrvale_game_stage1.png", 45); }
+
+TEST_F(GameScene, ScreenshotOfStage4) {
+  Shot(*this, 4, "purrvale_game_stage4.png", 30);
+  // The hub in the middle of the turning board wears the cat face, no colour of its own.
+  const Bubble* hub = gc->rotateParentBubble.get();
+  ASSERT_NE(hub, nullptr);
+  auto* render = run->app().GetSystem<engine::RenderSystem>();
+  engine::SurfacePtr s = render->Capture();
+  const engine::Vector3 p = gc->cam->WorldToScreenPoint(hub->transform().position());
+  int golden = 0;
+  for (int dy = -10; dy < 10; ++dy) {
+    for (int dx = -10; dx < 10; ++dx) {
+      golden += LooksLikeColour(2, PixelAt(s.get(), static_cast<int>(p.x) + dx, 1279 - static_cast<int>(p.y) + dy)) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(golden, 120) << "of the 400 pixels around the hub's centre (the face draws dark lines too)";
+}
+
+// The pixels of a capture that differ from another's, as a box (output pixels, top-left origin).
+struct InkBox {
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  int width() const { return right < left ? 0 : right - left + 1; }
+  int height() const { return bottom < top ? 0 : bottom - top + 1; }
+};
+
+InkBox Changed(SDL_Surface* before, SDL_Surface* after) {
+  InkBox box;
+  for (int y = 0; y < after->h; ++y) {
+    const auto* a = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(before->pixels) + y * before->pitch);
+    const auto* b = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(after->pixels) + y * after->pitch);
+    for (int x = 0; x < after->w; ++x) {
+      int most = 0;
+      for (int shift : {0, 8, 16}) {
+        most = std::max(most, std::abs(static_cast<int>((a[x] >> shift) & 0xFF) - static_cast<int>((b[x] >> shift) & 0xFF)));
+      }
+      if (most < 60) continue;
+      box.left = std::min(box.left, x);
+      box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y);
+      box.bottom = std::max(box.bottom, y);
+    }
+  }
+  return box;
+}
+
+// A point popup is drawn at a readable size: three digits about as tall as a third of a
+// cell, wider than tall, and nowhere near the whole board.
+TEST_F(GameScene, PointPopupsReadAsNumbersAtTheWindowsSize) {
+  Open(1, engine::SdlRenderer::CreateOffscreen({720, 1280}));
+  PlayReady();
+  run->Step(10);
+  auto* render = run->app().GetSystem<engine::RenderSystem>();
+  for (const engine::Ref<engine::GameObject>* popup : {&gc->pointObject100, &gc->pointObject500}) {
+    engine::SurfacePtr before = render->Capture();
+    ASSERT_TRUE(before);
+    engine::GameObject* copy = gc->GenerateGameObject(popup->get(), nullptr, {0, -1.6f, 0}, {1, 1, 1});
+    ASSERT_NE(copy, nullptr);
+    run->Step();
+    engine::SurfacePtr after = render->Capture();
+    ASSERT_TRUE(after);
+    const InkBox box = Changed(before.get(), after.get());
+    EXPECT_GE(box.height(), 22) << (*popup)->name();
+    EXPECT_LE(box.height(), 70) << (*popup)->name();
+    EXPECT_GT(box.width(), box.height()) << (*popup)->name();
+    engine::Destroy(copy);
+    run->Step();
+  }
+}
 
 }  // namespace

@@ -38,7 +38,6 @@ class ItemScene : public PlaySceneTest {
     PlaySceneTest::TearDown();
     GameController::SceneChangeFlg = false;
     GameController::BoostRetryUseFlg = false;
-    GameController::NextStageRequested = false;
   }
 
   void Open(int stage, const std::string& map = kThreeGroups) {

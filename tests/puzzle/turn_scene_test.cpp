@@ -14,7 +14,10 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/testing/runner.h"
 #include "engine/ui/event_system.h"
+#include "engine/platform/host_bridge.h"
+#include "engine/platform/platform.h"
 #include "engine/ui/text.h"
+#include "foundation/android_agent.h"
 #include "foundation/save_data.h"
 #include "foundation/ticket_stock.h"
 #include "puzzle/game_controller.h"
@@ -23,6 +26,7 @@
 #include "stagedata/stage_data.h"
 #include "tests/puzzle/game_fixture.h"
 #include "tests/puzzle/play_scene_test.h"
+#include "foundation/next_stage_request.h"
 #include "tests/server/test_server.h"
 
 using BT = Bubble::BubbleType;
@@ -41,7 +45,7 @@ class TurnScene : public PlaySceneTest {
   void TearDown() override {
     PlaySceneTest::TearDown();
     GameController::SceneChangeFlg = false;
-    GameController::NextStageRequested = false;
+    SetNextStageSheetRequester(nullptr);
   }
 
   void Open(int stage, const std::string& map = "", engine::testing::RunnerOptions options = {}) {
@@ -122,6 +126,75 @@ TEST_F(TurnScene, LandingMakesAGroupThatBurstsAndWhatHungOnItFallsForOneHundredE
   EXPECT_FALSE(gc->CellAt(3, 0)->gameObject().activeSelf());
 }
 
+// The scene's own turn on boards of a few cells: a shot of `kind` lands in `at` (a row-0
+// landing, as against the ceiling) and the turn resolves as in play.
+struct SceneTurnCase {
+  const char* name;
+  std::string map;
+  Vector2Int at;
+  BT kind;
+  int score;
+  int occupiedAfter;
+};
+
+class SceneTurn : public TurnScene, public ::testing::WithParamInterface<SceneTurnCase> {};
+
+TEST_P(SceneTurn, ResolvesTheLandingAsTheRulesSay) {
+  const SceneTurnCase& c = GetParam();
+  Open(1, c.map);
+  ShootBubble* shot = gc->shootBubbleTemp.get();
+  ASSERT_NE(shot, nullptr);
+  ASSERT_TRUE(gc->CellAt(c.at.x, c.at.y)->noneFlg);
+  shot->intShootType = static_cast<int>(c.kind);
+  gc->yosokuBubble = &gc->CellAt(c.at.x, c.at.y)->gameObject();
+  gc->yosokuPos = c.at;
+  gc->yosokuBubblePos = Vector2Int(c.at.x, c.at.y - 1);
+  gc->HitBubbleYosoku(false);
+  EXPECT_EQ(gc->score, c.score);
+  EXPECT_EQ(Occupied(), c.occupiedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SceneTurn,
+    ::testing::Values(
+        SceneTurnCase{"PairOfOneColourStays", "3.0.0.0.0.0.0.0.0.0.0;0.0.0.0.0.0.0.0.0.0", {1, 0}, BT::Red, 0, 2},
+        SceneTurnCase{"ThreeBurstAndWhatHungOnThemFalls", "3.0.3.0.0.0.0.0.0.0.0;1.0.0.0.0.0.0.0.0.0", {1, 0},
+                      BT::Red, 400, 0},
+        SceneTurnCase{"ChainWithoutAnAnchorFalls", "0.0.0.0.0.0.0.0.0.0.0;0.0.0.2.0.0.0.0.0.0;0.0.0.2.0.0.0.0.0.0.0",
+                      {8, 0}, BT::Red, 200, 1},
+        SceneTurnCase{"StickyCellHoldsItsChain",
+                      "0.0.0.0.0.0.0.0.0.0.0;0.0.0.l4.0.0.0.0.0.0;0.0.0.2.0.0.0.0.0.0.0", {8, 0}, BT::Red, 0, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A sticky slot stays an anchor after its cell has burst: a later landing there floats and
+// holds what hangs on it.
+TEST_F(TurnScene, BurstStickySlotAnchorsALaterLanding) {
+  // The blue far right keeps the board from running empty.
+  Open(1, "0.0.0.0.0.0.0.0.0.5.0;0.0.0.l3.3.0.0.0.0.0;0.0.0.0.0.0.0.0.0.0.0");
+  ASSERT_TRUE(gc->CellAt(3, 1)->levitation);
+  const auto land = [&](Vector2Int at, BT kind) {
+    ShootBubble* shot = gc->shootBubbleTemp.get();
+    ASSERT_NE(shot, nullptr);
+    ASSERT_TRUE(gc->CellAt(at.x, at.y)->noneFlg);
+    shot->intShootType = static_cast<int>(kind);
+    gc->CreateShoot(false);  // the launch deals the next shot, which the turn then loads
+    gc->yosokuBubble = &gc->CellAt(at.x, at.y)->gameObject();
+    gc->yosokuPos = at;
+    gc->yosokuBubblePos = Vector2Int(at.x, at.y - 1);
+    gc->HitBubbleYosoku(false);
+    run->Step(5);
+  };
+  land({5, 1}, BT::Red);  // three reds with the sticky one burst
+  ASSERT_TRUE(gc->CellAt(3, 1)->noneFlg);
+  ASSERT_EQ(Occupied(), 1);
+  land({3, 1}, BT::Yellow);
+  land({3, 2}, BT::Yellow);
+  EXPECT_FALSE(gc->CellAt(3, 1)->noneFlg) << "the landing in the sticky slot floats";
+  EXPECT_TRUE(gc->CellAt(3, 1)->levitation);
+  EXPECT_FALSE(gc->CellAt(3, 2)->noneFlg) << "and holds the cell below it";
+  EXPECT_EQ(Occupied(), 3);
+}
+
 TEST_F(TurnScene, OutOfMovesFailsAndAMetTargetOnTheLastMoveClears) {
   Open(1);
   gc->moves = 0;
@@ -197,6 +270,52 @@ TEST_F(TurnScene, ClearDropsTheRestLaunchesFinishBubblesAndOpensTheResultOneSeco
   // The result counts its score up after 0.8 s.
   ASSERT_TRUE(run->StepUntil(300, [&] { return gc->clearScoreNow == gc->score; }));
   EXPECT_EQ(gc->clearScoreText->text(), GameController::ScoreText(gc->score));
+}
+
+// A host that lets the test act at the moment the clear result asks for its advertisement.
+class InterstitialHook final : public engine::HostBridge {
+ public:
+  bool onDevice() const override { return true; }
+  void init() override {}
+  void showRewardedVideo() override {}
+  void showInterstitial() override {
+    if (onInterstitial) onInterstitial();
+  }
+  void showBanner() override {}
+  void hideBanner() override {}
+  void showUser() override {}
+  void showPrivacy() override {}
+  std::string getParamExFun(std::string_view) override { return ""; }
+  std::function<void()> onInterstitial;
+};
+
+TEST_F(TurnScene, ClearResultSavesToTheFileItselfBeforeItsJingle) {
+  engine::testing::RunnerOptions options;
+  options.store_on_disk = true;
+  Open(1, "", options);
+  auto host = std::make_shared<InterstitialHook>();
+  engine::Platform::SetBridge(host);
+  engine::GameObject::Create("AndroidAgent")->AddComponent<AndroidAgent>();
+  run->Step();
+  SaveData::Life(3);
+  gc->score = StageData::Star3;
+  // The result's jingle saves the lowered music volume (and with it everything pending), so
+  // the unsaved changes are dropped before it: between the play's report and the jingle,
+  // with no frame in between.
+  bool reopened = false;
+  host->onInterstitial = [&] {
+    const std::filesystem::path file = run->store().path();
+    run->store().Abandon();
+    reopened = run->store().Open(file);
+  };
+  gc->Clear();
+  engine::Platform::SetBridge(nullptr);
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(SaveData::StarLoad(1), 3);
+  EXPECT_EQ(SaveData::NormalBestScoreLoad(1), gc->score);
+  EXPECT_EQ(SaveData::NowStageLoad(0), 1);
+  EXPECT_EQ(SaveData::BestStageNum(), 1);
+  EXPECT_EQ(SaveData::Life(), 4);
 }
 
 TEST_F(TurnScene, ClearOfAnEmptyBoardWithNoMovesLeftOpensTheResultWithoutDelay) {
@@ -325,15 +444,29 @@ TEST_F(TurnScene, RefusedContinueLeadsToTheFailureResultWithNoStarWritten) {
 TEST_F(TurnScene, NavigationIgnoresASecondPressDuringTheFade) {
   Open(1);
   SaveData::Life(3);
+  int nextRequests = 0;
+  SetNextStageSheetRequester([&nextRequests] { ++nextRequests; });
   gc->Clear();
   gc->NextButton();
   EXPECT_TRUE(GameController::SceneChangeFlg);
-  EXPECT_TRUE(GameController::NextStageRequested);
+  EXPECT_EQ(nextRequests, 1) << "the map is asked for the next stage's sheet";
   gc->RetryButton();
   gc->StageButton();
   EXPECT_EQ(SaveData::Life(), 4) << "the clear's life back, and no life spent by the retry";
+  EXPECT_EQ(nextRequests, 1);
   EXPECT_FALSE(gc->retryFlg);
   EXPECT_FALSE(gc->gameStartFlg);
+}
+
+// The built-in world tables hold every stage from the start of a run, so a clear late in
+// the last world is kept as that world's progress, not as stage 250 of no world.
+TEST_F(TurnScene, AClearInTheLastWorldRecordsItsProgressThereBeforeAnyWorldAssetIsRead) {
+  Open(250);
+  SaveData::SelectWorld(2);  // the map of the third world started it
+  gc->Clear();
+  EXPECT_EQ(SaveData::NowStageLoad(2), 75);
+  EXPECT_EQ(SaveData::NowStageLoad(0), 0);
+  EXPECT_EQ(SaveData::BestStageNum(), 250);
 }
 
 TEST_F(TurnScene, RetryFromTheClearResultReloadsAtTheNextFrame) {
@@ -366,6 +499,49 @@ TEST_F(TurnScene, RetryWithoutALifeShowsTheShortageAndSpendsNothing) {
   EXPECT_TRUE(GameController::SceneChangeFlg);
   EXPECT_EQ(SaveData::Life(), 0);
 }
+
+// The results' buttons take a real press: nothing the end of a play leaves up (the clear
+// sequence's input guard above all) may lie over them.
+struct ResultPressCase {
+  const char* name;
+  bool clear;             // the clear result, else the failure result
+  engine::Vector2 where;  // the button's centre on the canvas (origin at its centre)
+  bool next;              // the press asks for the next stage
+};
+
+class ResultPress : public TurnScene, public ::testing::WithParamInterface<ResultPressCase> {};
+
+TEST_P(ResultPress, AButtonOfTheShownResultLeavesThePlay) {
+  const ResultPressCase& c = GetParam();
+  Open(1, "c1.0.0;0.0");
+  SaveData::Life(3);
+  gc->moves = c.clear ? 0 : 1;
+  if (c.clear) {
+    ClearNow();
+    ASSERT_TRUE(run->StepUntil(600, [&] { return Shown(gc->clearDialog); }));
+  } else {
+    gc->moves = 0;
+    gc->BubbleHitCall();
+    ASSERT_TRUE(run->StepUntil(120, [&] { return Shown(gc->continueDialog); }));
+    gc->continueDialog->SetActive(false);
+    gc->GameOverDialogSet();
+    ASSERT_TRUE(run->StepUntil(200, [&] { return Shown(gc->gameOverDialog); }));
+  }
+  bool nextRequested = false;
+  SetNextStageSheetRequester([&nextRequested] { nextRequested = true; });
+  run->Step(2);
+  input().Click({360 + c.where.x, 640 + c.where.y});
+  run->Step(3);
+  SetNextStageSheetRequester({});
+  EXPECT_TRUE(GameController::SceneChangeFlg);
+  EXPECT_EQ(nextRequested, c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ResultPress,
+                         ::testing::Values(ResultPressCase{"ClearNext", true, {-130, -220}, true},
+                                           ResultPressCase{"ClearStageList", true, {140, -220}, false},
+                                           ResultPressCase{"FailureStageList", false, {140, -190}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TurnScene, CycleRetryPaysAsDecidedAndAFailedPaymentStartsNoGameAndDecidesAgain) {
   struct Case {

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,34 @@ TEST_P(JudgeScenarios, OffersAndCountsAsTheRulesSay) {
   EXPECT_EQ(CounterOf(s.dto, "lastKey"), s.lastKey);
   EXPECT_EQ(CounterOf(s.dto, "intervalKey"), s.intervalKey);
   EXPECT_EQ(CounterOf(s.dto, "lastIntervalKey"), s.lastIntervalKey);
+}
+
+// What the judge and Last count is written to the file at once: a store on disk, its
+// unsaved changes dropped and the file opened again, still holds every counter.
+TEST_P(JudgeScenarios, CountersReachTheFile) {
+  const JudgeScenario& s = GetParam();
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("purrvale-promotion-" + std::to_string(::getpid()) + "-" + s.name + ".db");
+  std::filesystem::remove(file);
+  engine::KeyValueStore* before = engine::Prefs::Installed();
+  {
+    engine::KeyValueStore store;
+    ASSERT_TRUE(store.Open(file));
+    engine::Prefs::Install(&store);
+    Incentive incentive;
+    for (std::size_t k = 0; k < s.offers.size(); ++k) {
+      incentive.Judge(&s.dto);
+      if (static_cast<int>(k) + 1 == s.lastAfter) Incentive::Last(&s.dto);
+    }
+    store.Abandon();
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_EQ(CounterOf(s.dto, "firstViewKey"), s.firstViewKey);
+    EXPECT_EQ(CounterOf(s.dto, "lastKey"), s.lastKey);
+    EXPECT_EQ(CounterOf(s.dto, "intervalKey"), s.intervalKey);
+    EXPECT_EQ(CounterOf(s.dto, "lastIntervalKey"), s.lastIntervalKey);
+    engine::Prefs::Install(before);
+  }
+  std::filesystem::remove(file);
 }
 
 IncentiveDto Inactive() {

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RequestLogMask, HidesSecretNamesInAnyCaseWithAFixedLength) {
   using Ovrix::Json2::IsSecretName;
-  for (const char* name : {"password", "NewPassword", "access_token", "TOKEN", "consumerSecret", "uid", "Uid"})
+  for (const char* name : {"password", "NewPassword", "access_token", "TOKEN", "consumerSecret", "uid", "Uid", "AuthorizeUri"})
     EXPECT_TRUE(IsSecretName(name)) << name;
   for (const char* name : {"generate_id", "name", "score", "userId"}) EXPECT_FALSE(IsSecretName(name)) << name;
 

@@ -4,11 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "stagedata/stage_data.h"
+#include "stagedata/stage_select_data.h"
+#include "stagedata/world_layout.h"
 #include "tools/levelgen/level_generator.h"
 #include "tools/levelgen/world_generator.h"
 
@@ -40,6 +43,48 @@ TEST(GeneratedTablesTest, CheckedInWorldAssetsAreTheGeneratorsOutput) {
     const std::string n = std::to_string(w + 1);
     EXPECT_EQ(worlds.worldData[static_cast<size_t>(w)], ReadSourceFile("assets/CSV/WorldData" + n + ".txt")) << n;
     EXPECT_EQ(worlds.decoData[static_cast<size_t>(w)], ReadSourceFile("assets/CSV/DecoData" + n + ".txt")) << n;
+  }
+  EXPECT_EQ(levelgen::WorldTableSource(worlds), ReadSourceFile("stagedata/generated/world_tables.cpp"));
+}
+
+// The built-in tables are the shipped layouts, and the worlds split the stage table where
+// the map releases the next world: 80, then 95 and 95, every stage reachable once.
+TEST(GeneratedTablesTest, WorldsCoverTheWholeStageTable) {
+  const auto worlds = levelgen::GenerateWorldAssets();
+  int total = 0;
+  for (int w = 0; w < 3; ++w) {
+    const auto lines = WorldLayout::SplitLines(worlds.worldData[static_cast<size_t>(w)]);
+    EXPECT_EQ(lines, StageSelectData::BuiltInStageData()[static_cast<size_t>(w)]) << w;
+    std::set<int> seen;
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const auto block = WorldLayout::ParseBlockLine(lines[i]);
+      ASSERT_TRUE(block) << lines[i];
+      for (const int id : block->order_id) {
+        if (id != 0) {
+          EXPECT_TRUE(seen.insert(id).second) << "world " << w << " lists stage " << id << " twice";
+        }
+      }
+    }
+    const int count = levelgen::kWorldStageCounts[static_cast<size_t>(w)];
+    EXPECT_EQ(static_cast<int>(seen.size()), count) << w;
+    EXPECT_EQ(*seen.rbegin(), count) << w;
+    total += count;
+  }
+  EXPECT_EQ(total, 270);
+  EXPECT_EQ(levelgen::kWorldStageCounts[0], 80) << "the next world is released at stage 80";
+}
+
+// Difficulty starts over in each world: a world's first boards have fewer rows than its last.
+TEST(GeneratedTablesTest, DifficultyRampsWithinEachWorld) {
+  const auto tables = levelgen::Generate();
+  int first = 1;
+  for (int w = 0; w < 3; ++w) {
+    const int count = levelgen::kWorldStageCounts[static_cast<size_t>(w)];
+    EXPECT_EQ(tables.plans[static_cast<size_t>(first)].world, w);
+    EXPECT_DOUBLE_EQ(tables.plans[static_cast<size_t>(first)].progress, 0.0);
+    EXPECT_DOUBLE_EQ(tables.plans[static_cast<size_t>(first + count - 1)].progress, 1.0);
+    EXPECT_EQ(tables.plans[static_cast<size_t>(first + count - 1)].world, w);
+    first += count;
   }
 }
 

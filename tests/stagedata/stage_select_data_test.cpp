@@ -41,16 +41,14 @@ class WorldTablesTest : public ::testing::Test {
 
 TEST_F(WorldTablesTest, BuiltInWorldsCountTheirStages) {
   StageSelectData d;
-  EXPECT_EQ(d.OrderIdMaxArrey(), (std::vector<int>{80, 81, 81}));
-  EXPECT_EQ(StageSelectData::stageData[0].size(), 82u);
-  EXPECT_EQ(StageSelectData::stageData[0][8], "0,1,1,0");
-  EXPECT_EQ(StageSelectData::stageData[1][1], "1_2,1,1,0");
-  EXPECT_EQ(StageSelectData::stageData[2][0], "14,14,爽やかな草原,1");
-  EXPECT_EQ(StageSelectData::openStageData[0].size(), 132u);
-  EXPECT_EQ(StageSelectData::openStageData[1][69], "57,58,59,68,69,70,79,80,81");
-  int ones = 0;
-  for (const auto& line : StageSelectData::openStageData[0]) ones += line == "1";
-  EXPECT_EQ(ones, 80);
+  EXPECT_EQ(d.OrderIdMaxArrey(), (std::vector<int>{80, 95, 95}));
+  EXPECT_EQ(StageSelectData::stageData[0].size(), 1u + 9 * 9);
+  EXPECT_EQ(StageSelectData::stageData[0][0], "9,9,猫咪山丘,Kitty Hill,1");
+  EXPECT_EQ(StageSelectData::stageData[1].size(), 1u + 9 * 11);
+  EXPECT_EQ(StageSelectData::stageData[2][0], "9,11,星空世界,Starry World,3");
+  for (size_t w = 0; w < 3; ++w) {
+    EXPECT_EQ(StageSelectData::openStageData[w].size(), StageSelectData::stageData[w].size() - 1) << w;
+  }
 }
 
 struct NumberCase {
@@ -64,8 +62,8 @@ TEST_P(TotleOrderIdMaxTest, SumsTheWorldsBefore) {
   EXPECT_EQ(d.TotleOrderIdMax(GetParam().argument), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(BuiltIn, TotleOrderIdMaxTest,
-                         ::testing::Values(NumberCase{-1, 0}, NumberCase{0, 0}, NumberCase{1, 80}, NumberCase{2, 161},
-                                           NumberCase{3, 242}, NumberCase{5, 242}));
+                         ::testing::Values(NumberCase{-1, 0}, NumberCase{0, 0}, NumberCase{1, 80}, NumberCase{2, 175},
+                                           NumberCase{3, 270}, NumberCase{5, 270}));
 
 class GetWorldNumTest : public WorldTablesTest, public ::testing::WithParamInterface<NumberCase> {};
 TEST_P(GetWorldNumTest, FindsTheWorldOfAGlobalStage) {
@@ -74,23 +72,23 @@ TEST_P(GetWorldNumTest, FindsTheWorldOfAGlobalStage) {
 }
 INSTANTIATE_TEST_SUITE_P(BuiltIn, GetWorldNumTest,
                          ::testing::Values(NumberCase{-5, 1}, NumberCase{0, 1}, NumberCase{1, 1}, NumberCase{80, 1},
-                                           NumberCase{81, 2}, NumberCase{161, 2}, NumberCase{162, 3}, NumberCase{242, 3},
-                                           NumberCase{243, 0}, NumberCase{270, 0}));
+                                           NumberCase{81, 2}, NumberCase{175, 2}, NumberCase{176, 3}, NumberCase{243, 3},
+                                           NumberCase{270, 3}, NumberCase{271, 0}));
 
 TEST_F(WorldTablesTest, HeaderOnlyWorldHasNoStagesAndNoRate) {
   StageSelectData::stageData[1] = {"9,9,x,y,1"};
   StageSelectData d;
   EXPECT_EQ(d.OrderIdMaxArrey()[1], 0);
-  EXPECT_EQ(d.TotleOrderIdMax(3), 80 + 81);
+  EXPECT_EQ(d.TotleOrderIdMax(3), 80 + 95);
   EXPECT_EQ(d.StageClearRate(1), 0);
 }
 
 TEST_F(WorldTablesTest, CountsAreCachedPerInstance) {
   StageSelectData before;
-  EXPECT_EQ(before.TotleOrderIdMax(3), 242);
+  EXPECT_EQ(before.TotleOrderIdMax(3), 270);
   StageSelectData::stageData[0].push_back("100,1,1,0");
-  EXPECT_EQ(before.TotleOrderIdMax(3), 242);
-  EXPECT_EQ(StageSelectData().TotleOrderIdMax(3), 262);
+  EXPECT_EQ(before.TotleOrderIdMax(3), 270);
+  EXPECT_EQ(StageSelectData().TotleOrderIdMax(3), 290);
 }
 
 struct RateCase {
@@ -115,7 +113,7 @@ TEST_F(WorldTablesTest, SeventyStarsOfEightyStagesIsTwentyNinePercent) {
 }
 
 TEST_F(WorldTablesTest, ClearRateReadsTheWorldsOwnGlobalStages) {
-  SetStars(81, 81, 3);  // world 1 of the built-in tables
+  SetStars(81, 95, 3);  // world 1 of the built-in tables
   EXPECT_EQ(StageSelectData().StageClearRate(0), 0);
   EXPECT_EQ(StageSelectData().StageClearRate(1), 100);
 }
@@ -276,13 +274,10 @@ TEST_F(WorldLoaderTest, MissingAssetKeepsACheckedBuiltInWorld) {
   engine::LogCapture log;
   CSVToStageData::LoadWorlds();
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "CSV/WorldData3"));
-  // The built-in third world announces 14 x 14 blocks over 81 lines: the rest are hidden.
-  const auto& world = StageSelectData::stageData[2];
-  ASSERT_EQ(world.size(), 1u + 14 * 14);
-  EXPECT_EQ(world[0], "14,14,爽やかな草原,1,1");
-  EXPECT_EQ(world[81], "81,1,1,0");
-  EXPECT_EQ(world[82], kHidden);
-  EXPECT_EQ(StageSelectData().OrderIdMaxArrey(), (std::vector<int>{4, 4, 81}));
+  // The built-in third world is the shipped one, so it comes through the check unchanged.
+  EXPECT_EQ(StageSelectData::stageData[2], StageSelectData::BuiltInStageData()[2]);
+  EXPECT_EQ(StageSelectData::openStageData[2], StageSelectData::BuiltInOpenStageData()[2]);
+  EXPECT_EQ(StageSelectData().OrderIdMaxArrey(), (std::vector<int>{4, 4, 95}));
 }
 
 TEST_F(WorldLoaderTest, NoWorldReachesPastTheStageTable) {
@@ -309,11 +304,11 @@ TEST_F(WorldTablesTest, ShippedWorldsLoadCleanlyAndReachEveryStage) {
   EXPECT_EQ(CSVToStageData::LoadWorlds(), 0);
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
   StageSelectData d;
-  EXPECT_EQ(d.OrderIdMaxArrey(), (std::vector<int>{90, 90, 90}));
-  EXPECT_EQ(d.TotleOrderIdMax(1), 90);
-  EXPECT_EQ(d.TotleOrderIdMax(2), 180);
+  EXPECT_EQ(d.OrderIdMaxArrey(), (std::vector<int>{80, 95, 95}));
+  EXPECT_EQ(d.TotleOrderIdMax(1), 80);
+  EXPECT_EQ(d.TotleOrderIdMax(2), 175);
   EXPECT_EQ(d.TotleOrderIdMax(3), StageData::StageMax());
-  for (const auto& [stage, world] : std::vector<std::pair<int, int>>{{1, 1}, {90, 1}, {91, 2}, {180, 2}, {181, 3}, {270, 3}, {271, 0}}) {
+  for (const auto& [stage, world] : std::vector<std::pair<int, int>>{{1, 1}, {80, 1}, {81, 2}, {175, 2}, {176, 3}, {270, 3}, {271, 0}}) {
     EXPECT_EQ(d.GetWorldNum(stage), world) << stage;
   }
   for (size_t w = 0; w < 3; ++w) {
@@ -331,9 +326,10 @@ TEST_F(WorldTablesTest, ShippedWorldsLoadCleanlyAndReachEveryStage) {
       reached.insert(b->order_id.begin(), b->order_id.end());
       multi += b->order_id.size() > 1;
     }
-    EXPECT_EQ(reached.size(), 90u);
+    const size_t count = w == 0 ? 80u : 95u;
+    EXPECT_EQ(reached.size(), count);
     EXPECT_EQ(*reached.begin(), 1);
-    EXPECT_EQ(*reached.rbegin(), 90);
+    EXPECT_EQ(*reached.rbegin(), static_cast<int>(count));
     EXPECT_GT(multi, 0);
     EXPECT_EQ(StageSelectData::openStageData[w].size(), lines.size() - 1);
   }
@@ -341,15 +337,15 @@ TEST_F(WorldTablesTest, ShippedWorldsLoadCleanlyAndReachEveryStage) {
 
 TEST_F(WorldTablesTest, ShippedWorldsClearRatesFollowTheirOwnStages) {
   CSVToStageData::LoadWorlds();
-  SetStars(1, 90, 3);    // world 1 perfect
-  SetStars(91, 45, 3);   // half of world 2
-  SetStars(181, 90, 1);  // world 3 cleared with one star each
+  SetStars(1, 80, 3);    // world 1 perfect
+  SetStars(81, 95, 2);   // world 2 with two stars each
+  SetStars(176, 95, 1);  // world 3 cleared with one star each
   StageSelectData d;
   EXPECT_EQ(d.StageClearRate(0), 100);
-  EXPECT_EQ(d.StageClearRate(1), 50);
+  EXPECT_EQ(d.StageClearRate(1), 66);
   EXPECT_EQ(d.StageClearRate(2), 33);
-  SaveData::StarRecord(91, 2);  // one star short
-  EXPECT_EQ(StageSelectData().StageClearRate(1), 49);
+  SaveData::StarRecord(80, 2);  // one star short
+  EXPECT_EQ(StageSelectData().StageClearRate(0), 99);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "foundation/save_data.h"
 #include "foundation/scene_list.h"
 #include "foundation/sound_manager.h"
-#include "worldmap/title_scene_placeholder.h"
+#include "worldmap/title_scene.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ class TitleScene : public ::testing::Test {
     // The game's statics outlive a run.
     GameStatics::ResetAll();
     SetDebugModeSource(nullptr);
-    run.SetScenes(SceneList().Set(SceneName::Title, TitleScenePlaceholder::Build).Entries());
+    run.SetScenes(SceneList().Set(SceneName::Title, BuildTitleScene).Entries());
   }
 
   // Loads the title and runs its first frame (the manager's start).

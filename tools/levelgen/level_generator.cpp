@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "stagedata/map_string.h"
+#include "tools/levelgen/world_generator.h"
 
 namespace levelgen {
 
@@ -794,8 +795,15 @@ std::vector<StagePlan> Plan(Rng& rng) {
   for (int n = 1; n <= kStages; ++n) {
     StagePlan& p = plans[static_cast<size_t>(n)];
     p.stage = n;
-    p.world = (n - 1) / 90;
-    p.progress = ((n - 1) % 90) / 89.0;
+    // Difficulty ramps within each world, so a world's first stage is an easy one again.
+    int first = 1;
+    p.world = 0;
+    while (p.world + 1 < static_cast<int>(kWorldStageCounts.size()) &&
+           n >= first + kWorldStageCounts[static_cast<size_t>(p.world)]) {
+      first += kWorldStageCounts[static_cast<size_t>(p.world)];
+      ++p.world;
+    }
+    p.progress = (n - first) / static_cast<double>(kWorldStageCounts[static_cast<size_t>(p.world)] - 1);
     p.rotating = StageValidator::IsRotating(n);
   }
 

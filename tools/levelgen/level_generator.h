@@ -31,7 +31,7 @@ class Rng final {
 // What the planner decided for one stage before its map was drawn.
 struct StagePlan {
   int stage = 0;
-  int world = 0;        // 0..2, 90 stages each
+  int world = 0;        // 0..2, kWorldStageCounts stages each
   double progress = 0;  // 0 at the first stage of its world, 1 at the last
   bool rotating = false;
   int targetKind = 0;   // MapString::Target*

@@ -1,5 +1,5 @@
 // levelgen: writes the built-in stage tables and the shipped world layouts.
-//   levelgen            write stagedata/generated/stage_tables.cpp and assets/CSV/*.txt
+//   levelgen            write stagedata/generated/*.cpp and assets/CSV/*.txt
 //   levelgen --check    exit 1 when the files on disk differ from what would be written
 //   levelgen --show N   draw the map of stage N
 //   levelgen --root DIR use DIR as the source tree instead of the built-in one
@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
 
   const auto worlds = levelgen::GenerateWorldAssets();
   std::vector<std::pair<std::filesystem::path, std::string>> files = {
-      {root / "stagedata/generated/stage_tables.cpp", levelgen::TableSource(tables)}};
+      {root / "stagedata/generated/stage_tables.cpp", levelgen::TableSource(tables)},
+      {root / "stagedata/generated/world_tables.cpp", levelgen::WorldTableSource(worlds)}};
   for (int w = 0; w < 3; ++w) {
     const std::string n = std::to_string(w + 1);
     files.push_back({root / ("assets/CSV/WorldData" + n + ".txt"), worlds.worldData[static_cast<size_t>(w)]});

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/text_assets.h"
 #include "engine/audio/sound_bank.h"
+#include "engine/audio/synth.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -45,6 +49,28 @@ TEST_F(ShippedSoundBank, LoadsWithoutComplaint) {
   EXPECT_TRUE(bank_->loaded());
   EXPECT_EQ(bank_->failures(), 0);
   EXPECT_EQ(errors_, 0);
+}
+
+TEST_F(ShippedSoundBank, BackgroundSynthesisGivesTheClipsOfEachRecipeInOrder) {
+  // Each clip is what rendering its recipe alone gives, in the asset's order, whether the
+  // bank was made here or on the background worker.
+  const auto text = Assets::LoadText(SoundBank::kDefaultAsset);
+  ASSERT_TRUE(text.has_value());
+  const nlohmann::json recipes = nlohmann::json::parse(*text);
+  const SoundBank later = SoundBank::LoadAsync().get();
+  for (const char* key : {"bgm", "se"}) {
+    const auto& clips = std::string(key) == "bgm" ? bank_->Bgm() : bank_->Se();
+    const auto& async_clips = std::string(key) == "bgm" ? later.Bgm() : later.Se();
+    ASSERT_EQ(clips.size(), recipes[key].size());
+    ASSERT_EQ(async_clips.size(), clips.size());
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+      const SynthOutcome alone = Synthesizer::Render(recipes[key][i]);
+      EXPECT_EQ(clips[i]->name(), alone.clip->name());
+      EXPECT_EQ(clips[i]->channels(), alone.clip->channels()) << alone.clip->name();
+      EXPECT_TRUE(clips[i]->data() == alone.clip->data()) << alone.clip->name();
+      EXPECT_TRUE(async_clips[i]->data() == alone.clip->data()) << alone.clip->name();
+    }
+  }
 }
 
 TEST_F(ShippedSoundBank, HasEveryMusicAndEffectName) {

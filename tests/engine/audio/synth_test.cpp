@@ -26,9 +26,22 @@ TEST(Synthesizer, ToneHasItsLengthAndIsAudible) {
   ASSERT_TRUE(out.ok) << out.error;
   EXPECT_EQ(out.clip->name(), "beep");
   EXPECT_EQ(out.clip->frequency(), 44100);
-  EXPECT_EQ(out.clip->channels(), 2);
+  EXPECT_EQ(out.clip->channels(), 1);  // centred: both sides would be the same samples
   EXPECT_NEAR(out.clip->length(), 0.30f, 0.001f);
   EXPECT_GT(Rms(*out.clip), 1000.0);
+}
+
+TEST(Synthesizer, OnlyAPannedClipKeepsTwoChannels) {
+  auto centred = Synthesizer::Render(json::parse(R"({"name":"c","voices":[
+      {"wave":"square","freq":330,"length":0.2}]})"));
+  auto panned = Synthesizer::Render(json::parse(R"({"name":"p","voices":[
+      {"wave":"square","freq":330,"length":0.2,"pan":-0.5}]})"));
+  ASSERT_TRUE(centred.ok && panned.ok);
+  EXPECT_EQ(centred.clip->channels(), 1);
+  EXPECT_EQ(panned.clip->channels(), 2);
+  // The same length either way, and the one channel holds what both sides held.
+  EXPECT_EQ(centred.clip->samples(), panned.clip->samples());
+  EXPECT_EQ(centred.clip->data().size() * 2, panned.clip->data().size());
 }
 
 TEST(Synthesizer, SequenceLengthFollowsTempoAndBeats) {

@@ -63,6 +63,38 @@ INSTANTIATE_TEST_SUITE_P(Scales, WaitForSecondsScale,
                          ::testing::Values(TimeScaleCase{0.0f, false, 0}, TimeScaleCase{1.0f, true, 25},
                                            TimeScaleCase{2.0f, true, 13}));
 
+// A timed wait already running counts the scaled time of each frame after the time scale
+// has changed: 0.2 s at scale 1 (10 frames), then the rest at the new scale.
+struct ScaleChangeCase {
+  float scaleAfter;
+  bool finishes;
+  std::int64_t frame;
+};
+
+class WaitForSecondsScaleChange : public RoutineTest, public ::testing::WithParamInterface<ScaleChangeCase> {
+ protected:
+  void TearDown() override { engine::Time::timeScale(1); }
+};
+
+TEST_P(WaitForSecondsScaleChange, CountsTheNewScaleFromTheChangeOn) {
+  const auto c = GetParam();
+  int done = 0;
+  std::int64_t at = -1;
+  host->StartCoroutine(WaitHalfSecond(&done, &at));
+  run.Step(10);
+  ASSERT_EQ(done, 0);
+  engine::Time::timeScale(c.scaleAfter);
+  run.Step(100);
+  EXPECT_EQ(done, c.finishes ? 1 : 0);
+  if (c.finishes) {
+    EXPECT_EQ(at, c.frame);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, WaitForSecondsScaleChange,
+                         ::testing::Values(ScaleChangeCase{2.0f, true, 18}, ScaleChangeCase{0.5f, true, 40},
+                                           ScaleChangeCase{0.0f, false, 0}));
+
 TEST_F(RoutineTest, StartingRunsToTheFirstWaitAtOnce) {
   std::vector<int> steps;
   auto body = [](std::vector<int>* s) -> Routine {
@@ -252,6 +284,49 @@ TEST_F(RoutineTest, ExceptionInARoutineIsLogged) {
   host->StartCoroutine(body());
   run.Step(2);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "routine fault"));
+}
+
+TEST_F(RoutineTest, ChildExceptionEndsTheParentWithOneLoggedError) {
+  engine::LogCapture log;
+  auto parentGoesOn = std::make_shared<bool>(false);
+  struct Bodies {
+    static Routine Child() {
+      co_await engine::NextFrame();
+      throw std::runtime_error("child fault");
+    }
+    static Routine Parent(std::shared_ptr<bool> goesOn) {
+      co_await Child();
+      *goesOn = true;
+      co_await engine::NextFrame();
+      *goesOn = true;
+    }
+  };
+  host->StartCoroutine(Bodies::Parent(parentGoesOn));
+  EXPECT_NO_THROW(run.Step(3));
+  EXPECT_FALSE(*parentGoesOn);
+  EXPECT_EQ(run.app().ActiveRoutineCount(), 0u);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "child fault"));
+}
+
+TEST_F(RoutineTest, WaitWhileResumesInTheFrameAfterItsConditionTurnsFalse) {
+  bool busy = false;
+  int after = 0;
+  auto body = [](bool* b, int* a) -> Routine {
+    co_await engine::WaitWhile([b] { return *b; });
+    *a = 1;
+    *b = true;
+    co_await engine::WaitWhile([b] { return *b; });
+    *a = 2;
+  };
+  host->StartCoroutine(body(&busy, &after));
+  EXPECT_EQ(after, 1) << "a condition already false does not cost a frame";
+  run.Step(3);
+  EXPECT_EQ(after, 1);
+  busy = false;
+  EXPECT_EQ(after, 1);
+  run.Step();
+  EXPECT_EQ(after, 2);
 }
 
 // A wait condition that throws ends its routine with a logged error, whatever it throws.

@@ -15,6 +15,7 @@ namespace {
 using engine::DateText;
 using engine::LocalDateTime;
 using engine::Quaternion;
+using engine::Transform;
 using engine::Vector3;
 
 struct ParseCase {
@@ -140,6 +141,43 @@ TEST_F(TransformTest, ReparentKeepsOrResetsTheWorldPose) {
   c->transform().SetParent(&b->transform(), false);
   EXPECT_NEAR(c->transform().localPosition().x, -4, 1e-5);
   EXPECT_NEAR(c->transform().position().x, -4, 1e-5);
+}
+
+TEST_F(TransformTest, AKeptWorldPoseFollowsEveryChangeAboveIt) {
+  // World poses are kept between reads; each kind of change above a grandchild whose pose
+  // was read must reach it: the grandparent moved, turned, scaled, a parent swapped in.
+  auto* top = engine::GameObject::Create("top");
+  auto* mid = engine::GameObject::Create("mid", &top->transform());
+  auto* leaf = engine::GameObject::Create("leaf", &mid->transform());
+  auto* other = engine::GameObject::Create("other");
+  other->transform().position({0, 10, 0});
+  mid->transform().localPosition({1, 0, 0});
+  leaf->transform().localPosition({1, 0, 0});
+  Transform& t = leaf->transform();
+  EXPECT_NEAR(t.position().x, 2, 1e-5);
+  top->transform().position({3, 0, 0});
+  EXPECT_NEAR(t.position().x, 5, 1e-5);
+  top->transform().localRotation(Quaternion::Euler(0, 0, 90));
+  EXPECT_NEAR(t.position().x, 3, 1e-5);
+  EXPECT_NEAR(t.position().y, 2, 1e-5);
+  EXPECT_NEAR(t.eulerAngles().z, 90, 1e-3);
+  top->transform().localScale({2, 2, 2});
+  EXPECT_NEAR(t.position().y, 4, 1e-5);
+  EXPECT_NEAR(t.lossyScale().x, 2, 1e-5);
+  // Re-parented keeping its local pose: it moves with its new parent from now on.
+  mid->transform().SetParent(&other->transform(), false);
+  EXPECT_NEAR(t.position().x, 2, 1e-5);
+  EXPECT_NEAR(t.position().y, 10, 1e-5);
+  EXPECT_NEAR(t.lossyScale().x, 1, 1e-5);
+  other->transform().Translate({0, -10, 0});
+  EXPECT_NEAR(t.position().y, 0, 1e-5);
+  // The parent read after the child (its own pose stale until then) still tells the truth.
+  other->transform().position({7, 7, 0});
+  EXPECT_NEAR(t.position().x, 9, 1e-5);
+  EXPECT_NEAR(mid->transform().position().x, 8, 1e-5);
+  other->transform().position({0, 0, 0});
+  EXPECT_NEAR(mid->transform().position().x, 1, 1e-5);
+  EXPECT_NEAR(t.position().x, 2, 1e-5);
 }
 
 TEST_F(TransformTest, CyclesAreRefusedAndChildrenFoundByPath) {

@@ -103,6 +103,18 @@ TEST_F(InputTest, MultiTouchOffKeepsOnlyTheFirstFinger) {
   EXPECT_EQ(Input::touchCount(), 1);
 }
 
+TEST_F(InputTest, WheelTurnsAddUpWithinTheirFrameAndLastOneFrame) {
+  script->Wheel({0, 1});
+  script->Wheel({0, 2});
+  run.Step();
+  EXPECT_EQ(Input::mouseScrollDelta(), (Vector2{0, 3}));
+  run.Step();
+  EXPECT_EQ(Input::mouseScrollDelta(), (Vector2{0, 0}));
+  script->Wheel({-1, -0.5f});
+  run.Step();
+  EXPECT_EQ(Input::mouseScrollDelta(), (Vector2{-1, -0.5f}));
+}
+
 TEST_F(InputTest, BackKeyIsEscapeForOneFrameAndTextArrivesInOrder) {
   script->BackKey();
   run.Step();

@@ -5,12 +5,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <httplib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include "tests/support/loopback_server.h"
 
 namespace engine {
 namespace {
@@ -44,43 +47,46 @@ class LoopbackSocket {
 class WebRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+    server_.http().Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
       std::string out;
       for (const auto& [name, value] : req.params) out += name + "=" + value + "\n";
       res.set_content(out, "text/plain");
     });
-    server_.Post("/raw", [](const httplib::Request& req, httplib::Response& res) {
+    server_.http().Post("/raw", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.body + "|" + req.get_header_value("Content-Type"), "text/plain");
     });
-    server_.Get("/get", [](const httplib::Request& req, httplib::Response& res) {
+    server_.http().Get("/get", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::string("method=") + req.method + " q=" + req.get_param_value("q"),
                       "text/plain");
     });
-    server_.Get("/headers", [](const httplib::Request& req, httplib::Response& res) {
+    server_.http().Get("/headers", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.get_header_value("X-Game") + "|" +
                           std::to_string(req.has_header("X-Injected")),
                       "text/plain");
     });
-    server_.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
+    server_.http().Get("/fail", [](const httplib::Request&, httplib::Response& res) {
       res.status = 500;
       res.set_content(R"({"eof":false,"error":"broken"})", "application/json");
     });
-    server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+    server_.http().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content("nothing here", "text/plain");
     });
-    server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
+    server_.http().Get("/bad", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 400;
+      res.set_content("bad form", "text/plain");
+    });
+    server_.http().Get(R"(/size/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::string(std::stoul(req.matches[1].str()), 'k'), "text/plain");
+    });
+    server_.http().Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("/get?q=moved");
     });
-    server_.Get(R"(/n/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+    server_.http().Get(R"(/n/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content("reply " + req.matches[1].str(), "text/plain");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port_, 0);
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    for (int i = 0; i < 2000 && !server_.is_running(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(server_.is_running());
+    ASSERT_TRUE(server_.Start());
+    port_ = server_.Port();
     client_->settings().connectTimeoutMs = 2000;
     client_->settings().stallTimeoutSeconds = 5;
   }
@@ -88,8 +94,7 @@ class WebRequestTest : public ::testing::Test {
   void TearDown() override {
     // Closing the client's idle keep-alive connections first lets the server stop at once.
     client_.reset();
-    server_.stop();
-    if (thread_.joinable()) thread_.join();
+    server_.Stop();
   }
 
   std::string Url(const std::string& path) const {
@@ -111,8 +116,7 @@ class WebRequestTest : public ::testing::Test {
     return StepUntilDone(std::vector<WebRequest*>{&request}, maxFrames);
   }
 
-  httplib::Server server_;
-  std::thread thread_;
+  test_support::LoopbackServer server_;
   int port_ = 0;
   std::unique_ptr<HttpClient> client_ = std::make_unique<HttpClient>();
 };
@@ -207,7 +211,63 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WebRequestErrorStatusTest,
     ::testing::Values(ErrorStatusCase{"/fail", 500, "HTTP/1.1 500 Internal Server Error",
                                       R"({"eof":false,"error":"broken"})"},
-                      ErrorStatusCase{"/missing", 404, "HTTP/1.1 404 Not Found", "nothing here"}));
+                      ErrorStatusCase{"/missing", 404, "HTTP/1.1 404 Not Found", "nothing here"},
+                      ErrorStatusCase{"/bad", 400, "HTTP/1.1 400 Bad Request", "bad form"}));
+
+// A reply of exactly the limit is taken whole; one byte more ends the request as an error.
+struct ReplySizeCase {
+  std::size_t bytes;
+  bool accepted;
+};
+
+class WebRequestReplySizeTest : public WebRequestTest, public ::testing::WithParamInterface<ReplySizeCase> {};
+
+TEST_P(WebRequestReplySizeTest, LimitIsInclusive) {
+  client_->settings().maxReplyBytes = 4096;
+  WebRequest request(Url("/size/" + std::to_string(GetParam().bytes)), client_.get());
+  request.Send();
+  ASSERT_TRUE(StepUntilDone(request));
+  if (GetParam().accepted) {
+    EXPECT_EQ(request.error(), "");
+    EXPECT_EQ(request.text().size(), GetParam().bytes);
+  } else {
+    EXPECT_FALSE(request.error().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WebRequestReplySizeTest,
+                         ::testing::Values(ReplySizeCase{4095, true}, ReplySizeCase{4096, true},
+                                           ReplySizeCase{4097, false}, ReplySizeCase{40000, false}));
+
+// A loopback listener whose accept queue is full takes no further connection: the kernel
+// drops the handshake, so a client waits until its connect time-out.
+TEST_F(WebRequestTest, HostThatNeverAcceptsEndsAsAConnectTimeout) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::vector<int> fillers;
+  for (int i = 0; i < 8; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    fillers.push_back(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  client_->settings().connectTimeoutMs = 300;
+  client_->settings().stallTimeoutSeconds = 60;
+  WebRequest request("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/", client_.get());
+  request.Send();
+  ASSERT_TRUE(StepUntilDone(request, 2500)) << "no time-out ended the request";
+  EXPECT_NE(request.error().find("Failed to connect"), std::string::npos) << request.error();
+  EXPECT_NE(request.error().find("Timeout was reached"), std::string::npos) << request.error();
+  EXPECT_EQ(request.responseCode(), 0);
+  for (int fd : fillers) ::close(fd);
+  ::close(listener);
+}
 
 TEST_F(WebRequestTest, FollowsRedirects) {
   WebRequest request(Url("/redirect"), client_.get());

@@ -338,6 +338,41 @@ TEST_F(StoreFileTest, FailedSaveKeepsChangesForTheNextSave) {
   EXPECT_EQ(store.GetInt("b"), 3);
 }
 
+TEST_F(StoreFileTest, SaveThatFailsInsideItsTransactionWritesNothingAndTheNextSaveWritesAll) {
+  KeyValueStore store;
+  ASSERT_TRUE(store.Open(file()));
+  store.SetInt("a", 1);
+  ASSERT_TRUE(store.Save());
+  // "a" is written before "poison" in the same transaction; the refusal of "poison" must
+  // take "a" back with it.
+  store.SetInt("a", 2);
+  store.SetInt("poison", 3);
+  store.SetString("z", "last");
+  RawDb raw(file());
+  ASSERT_EQ(raw.Exec("CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'poison' "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+            SQLITE_OK);
+  {
+    LogCapture capture;
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "changes are kept"));
+  }
+  EXPECT_TRUE(store.HasUnsavedChanges());
+  EXPECT_EQ(raw.QueryText("SELECT value FROM prefs WHERE key = 'a'"), "1") << "the transaction was rolled back";
+  EXPECT_FALSE(raw.QueryText("SELECT value FROM prefs WHERE key = 'z'"));
+  EXPECT_EQ(raw.Exec("BEGIN IMMEDIATE"), SQLITE_OK) << "no write is left open";
+  raw.Exec("ROLLBACK");
+
+  ASSERT_EQ(raw.Exec("DROP TRIGGER refuse"), SQLITE_OK);
+  ASSERT_TRUE(store.Save());
+  EXPECT_FALSE(store.HasUnsavedChanges());
+  store.Abandon();
+  ASSERT_TRUE(store.Open(file()));
+  EXPECT_EQ(store.GetInt("a"), 2);
+  EXPECT_EQ(store.GetInt("poison"), 3);
+  EXPECT_EQ(store.GetString("z"), "last");
+}
+
 TEST_F(StoreFileTest, StoreThatCannotHaveAFileWorksInMemoryAndReportsSaveFailure) {
   WriteFile(dir_.path() / "not-a-folder", "x");
   KeyValueStore store;
@@ -453,6 +488,38 @@ TEST_P(KeyValueStoreDamagedFile, IsMovedAsideAndTheStoreStartsEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(Damage, KeyValueStoreDamagedFile, ::testing::ValuesIn(DamageCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A damaged store's journal files go aside with it under matching names: a fresh store
+// must not read them as its own.
+class KeyValueStoreDamagedJournal : public ::testing::TestWithParam<const char*> {
+ protected:
+  TempDir dir_;
+};
+
+TEST_P(KeyValueStoreDamagedJournal, IsMovedAsideWithTheStore) {
+  const fs::path path = dir_.path() / "prefs.db";
+  const std::string suffix = GetParam();
+  WriteFile(path, std::string(5000, '\x5a'));
+  const fs::path journal = dir_.path() / ("prefs.db" + suffix);
+  WriteFile(journal, std::string(3000, '\x33'));
+  {
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(path));
+    store.SetInt("fresh", 1);
+    ASSERT_TRUE(store.Save());
+  }
+  EXPECT_EQ(ReadFile(dir_.path() / ("prefs.db.corrupt-1" + suffix)), std::string(3000, '\x33'));
+  if (fs::exists(journal)) {
+    EXPECT_NE(ReadFile(journal), std::string(3000, '\x33')) << "the old journal stayed";
+  }
+  KeyValueStore store;
+  ASSERT_TRUE(store.Open(path));
+  EXPECT_EQ(store.GetInt("fresh"), 1);
+  EXPECT_FALSE(fs::exists(dir_.path() / "prefs.db.corrupt-2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, KeyValueStoreDamagedJournal, ::testing::Values("-wal", "-shm", "-journal"),
+                         [](const auto& info) { return std::string(info.param + 1); });
 
 TEST_F(StoreFileTest, EarlierCopiesAsideAreNotOverwritten) {
   WriteFile(file(), "first bad file");

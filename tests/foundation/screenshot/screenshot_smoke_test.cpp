@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,8 +38,9 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-// Runs argv with the given extra environment; the exit status, or -1.
-int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extra_env) {
+// Runs argv with the given extra environment, its stderr into `errors`; the exit status, or -1.
+int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extra_env,
+               const fs::path& errors) {
   std::vector<std::string> env_text(extra_env);
   for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
   std::vector<char*> argv, envp;
@@ -44,11 +48,23 @@ int RunProgram(const std::vector<std::string>& args, const std::vector<std::stri
   argv.push_back(nullptr);
   for (const auto& e : env_text) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
-  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   int status = 0;
   if (::waitpid(pid, &status, 0) < 0) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 struct Colours {
@@ -99,8 +115,14 @@ TEST_P(ScreenshotSmokeTest, GameDrawsAFinishedScreenAfterSomeFrames) {
   const fs::path shot = dir_ / "shot.png";
   int rc = RunProgram({"xvfb-run", "-a", "-s", "-screen 0 720x1280x24", PURRVALE_GAME, "--frames",
                        std::to_string(frames), "--screenshot", shot.string()},
-                      {"XDG_DATA_HOME=" + (dir_ / "data").string(), "SDL_AUDIODRIVER=dummy"});
+                      {"XDG_DATA_HOME=" + (dir_ / "data").string(), "SDL_AUDIODRIVER=dummy"},
+                      dir_ / "stderr.txt");
   ASSERT_EQ(rc, 0);
+  // The console shows warnings and errors only; the data folder's log file has the rest.
+  const std::string console = ReadText(dir_ / "stderr.txt");
+  EXPECT_EQ(console.find("[info]"), std::string::npos) << console;
+  const std::string logged = ReadText(dir_ / "data" / "purrvale" / "purrvale.log");
+  EXPECT_NE(logged.find("[info] Screenshot saved: " + shot.string()), std::string::npos) << logged;
   ASSERT_TRUE(fs::exists(shot));
   Colours c = Inspect(shot);
   ASSERT_TRUE(c.loaded);

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/game_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using engine::GameObject;
+
+// The canvas keeps what it found on each object between frames; a widget or a group added or
+// removed later must count from the next frame on, in drawing and in hits alike.
+TEST(CanvasWalkParts, WidgetsAndGroupsAddedOrRemovedAfterTheFirstFrameCount) {
+  uitest::UiApp app;
+  GameObject* root = GameObject::Create("Canvas");
+  engine::RectTransform::Of(*root);
+  root->AddComponent<engine::Canvas>();
+  GameObject* panel = GameObject::Create("Panel", &root->transform());
+  engine::RectTransform::Of(*panel)->sizeDelta({100, 100});
+
+  app.run.Step();
+  EXPECT_EQ(app.render().BuildFrame().commands.size(), 0u);
+  EXPECT_EQ(app.ui().Raycast({360, 640}), nullptr);
+
+  auto* image = panel->AddComponent<engine::Image>();
+  app.run.Step();
+  EXPECT_EQ(app.render().BuildFrame().commands.size(), 1u);
+  EXPECT_EQ(app.ui().Raycast({360, 640}), panel);
+
+  auto* group = panel->AddComponent<engine::CanvasGroup>();
+  group->alpha(0);
+  group->blocksRaycasts(false);
+  app.run.Step();
+  EXPECT_EQ(app.render().BuildFrame().commands.size(), 0u) << "the group hides it";
+  EXPECT_EQ(app.ui().Raycast({360, 640}), nullptr);
+
+  engine::Destroy(group);
+  app.run.Step();
+  EXPECT_EQ(app.render().BuildFrame().commands.size(), 1u) << "the group is gone";
+  engine::Destroy(image);
+  app.run.Step();
+  EXPECT_EQ(app.render().BuildFrame().commands.size(), 0u) << "the image is gone";
+  EXPECT_EQ(app.ui().Raycast({360, 640}), nullptr);
+}
+
+}  // namespace
