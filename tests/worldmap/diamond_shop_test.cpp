@@ -16,6 +16,7 @@
 #include "engine/testing/runner.h"
 #include "engine/ui/button.h"
 #include "foundation/android_agent.h"
+#include "foundation/main_scene.h"
 #include "foundation/save_data.h"
 #include "foundation/scene_building.h"
 #include "tests/server/test_server.h"
@@ -248,6 +249,23 @@ TEST_F(DiamondScene, TheDesktopStandInCompletesAVideoAtOnce) {
   OpenShop();
   shop->purchaseShopButtonList[4]->PurchaseButton();
   EXPECT_EQ(SaveData::Diamond(), 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The shop's videos go through the host agent, which the start-up scene makes for all later
+// scenes.
+TEST(HostAgent, TheStartUpSceneMakesTheAgentThatOutlivesItsScene) {
+  engine::testing::Runner run;
+  run.SetScenes({{"Main", [] { MainScene::Build(); }}, {"Other", [] {}}});
+  run.LoadScene(0);
+  run.Step();
+  ASSERT_TRUE(AndroidAgent::instance);
+  run.LoadScene(1);
+  run.Step(2);
+  EXPECT_TRUE(AndroidAgent::instance);
 }
 
 }  // namespace
