@@ -122,6 +122,12 @@ void GameController::ItemEffectCheck() {
   set(itemEffectPenetration, pen);
   set(itemEffectAlmighty, alm);
   set(itemEffectNormal, !hidden && !pen && !alm);
+  // A button beats while its item marks the loaded shot; a fired shot takes the mark along.
+  auto beat = [](const engine::Ref<ItemButtonAnim>& a, bool on) {
+    if (ItemButtonAnim* anim = a.get(); anim != nullptr && !on && anim->playing) anim->Stop();
+  };
+  beat(itemPenetrationBtAnim, loaded != nullptr && loaded->penetrateFlg && !shootFlg);
+  beat(itemAlmightyNumBtAnim, loaded != nullptr && loaded->almightyFlg && !shootFlg);
 }
 
 namespace {

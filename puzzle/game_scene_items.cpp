@@ -199,7 +199,6 @@ void BuildPlusBall(GameController& gc, Transform* canvas) {
       img->sprite(Art("plus_ball"));
       OnClick(MakeButton(*icon, img), gc, &GameController::PlusBallDialogOpenButton);
     }
-    icon->transform().SetAsLastSibling();
   }
   SceneBuilding::Dialog d = SceneBuilding::BuildDialog(
       canvas, {.name = "PlusBallDialog",
@@ -254,12 +253,12 @@ void BuildBoostOffers(GameController& gc) {
     engine::Ref<BoostRetry>* offer;
     float y;
   };
-  const Place places[] = {{&gc.clearDialog, &gc.boostRetryClear, -318}, {&gc.gameOverDialog, &gc.boostRetryGameOver, -290}};
+  const Place places[] = {{&gc.clearDialog, &gc.boostRetryClear, -300}, {&gc.gameOverDialog, &gc.boostRetryGameOver, -268}};
   for (const Place& p : places) {
     GameObject* dialog = p.dialog->get();
     if (dialog == nullptr) continue;
     engine::Button* b = SceneBuilding::UiButton("BoostRetry", SceneBuilding::DialogContent(*dialog),
-                                                GameSceneUi::ArtPath("button_orange"), "", {440, 78}, {0, p.y},
+                                                GameSceneUi::ArtPath("button_orange"), "", {440, 72}, {0, p.y},
                                                 GameSceneUi::kOutline, 28);
     UiImage("Video", &b->transform(), "video_icon", {54, 54}, {-170, 0});
     UiText("Text", &b->transform(), "看视频, +1步重新挑战", {340, 50}, {25, 2}, 28, Color::white(), true);

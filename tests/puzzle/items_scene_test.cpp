@@ -17,6 +17,7 @@
 #include "puzzle/boost_retry.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
+#include "puzzle/item_button_anim.h"
 #include "puzzle/shoot_bubble.h"
 #include "stagedata/stage_data.h"
 #include "tests/puzzle/game_fixture.h"
@@ -150,12 +151,16 @@ TEST_P(ShotItems, BuyMarksTheShotAndASecondPressCancelsWithItsSoundAndTheRecordI
   EXPECT_EQ(SaveData::Diamond(), 5);
   EXPECT_EQ(Loaded().intShootType, c.markedType);
   EXPECT_TRUE(c.penetration ? Loaded().penetrateFlg : Loaded().almightyFlg);
+  const engine::Ref<ItemButtonAnim>& beat = c.penetration ? gc->itemPenetrationBtAnim : gc->itemAlmightyNumBtAnim;
+  EXPECT_TRUE(beat->playing) << "the marked item's button beats";
   run->Step(40);
   EXPECT_FALSE(Shown(dialog)) << "the buy dialog closes";
   use();
   EXPECT_EQ(Loaded().intShootType, 3) << "the colour from before the mark comes back";
   EXPECT_FALSE(Loaded().penetrateFlg || Loaded().almightyFlg);
   EXPECT_EQ(have(), 1) << "marking and cancelling cost nothing";
+  EXPECT_FALSE(beat->playing);
+  EXPECT_EQ(beat->transform().localScale(), engine::Vector3::one());
   const std::vector<std::string> sounds = Sounds();
   const std::vector<std::string> expected = {"SE_ItemSelect", "SE_ItemBuy", c.cancelSound};
   EXPECT_TRUE(std::search(sounds.begin(), sounds.end(), expected.begin(), expected.end()) != sounds.end())
@@ -344,6 +349,7 @@ TEST_F(ItemScene, TheFreeBallKeepsAnOwnedMarkAndIsNeverChargedButALaterOwnedOneI
   ASSERT_TRUE(ShootAt(SlotWorld(1, 1)));
   EXPECT_EQ(SaveData::ItemAlmightyHave(), 2) << "the free ball costs no item";
   EXPECT_FALSE(gc->itemIncentiveFlg);
+  EXPECT_FALSE(gc->itemAlmightyNumBtAnim->playing) << "the fired shot took the mark along";
   run->Step(30);
   gc->ItemUseAlmightyButton();
   ASSERT_TRUE(Loaded().almightyFlg);
