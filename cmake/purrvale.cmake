@@ -26,10 +26,25 @@ set(PURRVALE_ASSETS_DIR ${CMAKE_SOURCE_DIR}/assets)
 function(purrvale_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
     -Wno-error=deprecated-declarations)
+  if(PURRVALE_FUZZ)
+    # clang warns about other things than the g++ build that guards our warnings.
+    target_compile_options(${target} PRIVATE -Wno-error)
+  endif()
   target_compile_definitions(${target} PRIVATE
     PURRVALE_VERSION="${PROJECT_VERSION}"
     PURRVALE_SOURCE_ASSETS="${PURRVALE_ASSETS_DIR}")
 endfunction()
+
+if(PURRVALE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "PURRVALE_FUZZ needs clang (libFuzzer): configure with -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  # Every library is instrumented for coverage; only the harnesses link the fuzzer's main.
+  # (clang 14 cannot assemble some of our coroutine code with UBSan on top, so it is
+  # AddressSanitizer alone here; `make test-sanitize` covers UBSan with g++.)
+  add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address)
+endif()
 
 if(PURRVALE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -71,7 +71,7 @@ Response Api::Finish(int status, bool eof, const std::string& error, const Json&
   body["serverDateTime"] = engine::DateText::Format(now_());
   for (auto it = members.begin(); it != members.end(); ++it) body[it.key()] = it.value();
   Response r{status, DumpJson(body)};
-  std::string line = "devserver: -> " + std::to_string(status) + " " + DumpJson(MaskJson(body));
+  std::string line = "devserver: -> " + std::to_string(status) + " " + CutForLog(DumpJson(MaskJson(body)));
   if (status >= 500) {
     engine::LogError(line);
   } else {
@@ -81,8 +81,8 @@ Response Api::Finish(int status, bool eof, const std::string& error, const Json&
 }
 
 Response Api::Refuse(int status, std::string_view method, std::string_view path, std::string_view error) {
-  engine::LogWarning("devserver: " + std::string(method) + " " + std::string(path) + " refused: " +
-                     std::string(error));
+  engine::LogWarning(CutForLog("devserver: " + std::string(method) + " " + std::string(path) + " refused: " +
+                               std::string(error)));
   return Finish(status, false, std::string(error), Json::object());
 }
 

@@ -8,6 +8,8 @@ namespace devserver {
 namespace {
 
 constexpr const char* kJson = "application/json; charset=utf-8";
+constexpr time_t kReadTimeoutSeconds = 2;
+constexpr size_t kWorkers = 64;
 
 }  // namespace
 
@@ -18,6 +20,12 @@ DevServer::DevServer(ServerOptions options) : options_(std::move(options)) {
   http_.set_payload_max_length(options_.maxBodyBytes);
   // Idle keep-alive connections hold a worker; let them go soon so a stop is quick.
   http_.set_keep_alive_timeout(2);
+  // A client that sends its request a byte at a time holds a worker for as long as it
+  // keeps sending: reads give up soon, and there are far more workers than the few
+  // clients of one machine could keep busy.
+  http_.set_read_timeout(kReadTimeoutSeconds, 0);
+  http_.set_write_timeout(kReadTimeoutSeconds, 0);
+  http_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   http_.Post(".*", [this](const httplib::Request& req, httplib::Response& res,
                           const httplib::ContentReader& reader) { Handle(req, res, &reader); });
   http_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res, nullptr); });

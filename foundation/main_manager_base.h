@@ -24,6 +24,10 @@ class MainManagerBase : public engine::Behaviour {
   float nowGaugePercent = 0;
   // The frame-rate display; set by the scene.
   engine::Ref<engine::GameObject> fps;
+  // Every request sent while the steps run ends as a failed exchange once it has taken
+  // this many seconds in all, so a server that trickles its answer cannot hold the player
+  // on the loading screen; the step then goes on as after a refused request. 0: no limit.
+  float stepRequestTimeLimit = 10.0f;
 
   // None when there are no steps at all.
   virtual std::optional<std::vector<StepFactory>> GetInitializeProcess() = 0;

@@ -13,6 +13,7 @@
 #include "foundation/font_manager.h"
 #include "foundation/localization.h"
 #include "foundation/main_manager.h"
+#include "foundation/save_failure_notice.h"
 #include "foundation/scene_building.h"
 #include "foundation/scene_change.h"
 #include "foundation/sound_manager.h"
@@ -131,6 +132,10 @@ void Build() {
   LocalizedLabel(*overlay_text, "loading_now", 38, kCream);
   overlay->SetActive(false);
   manager->loadingObject = overlay;
+
+  // Travels with the manager, so a save that fails in any later scene is told.
+  GameObject* notice = GameObject::Create("SaveFailureNotice", &manager_go->transform());
+  notice->AddComponent<SaveFailureNotice>();
 
   // The frame-rate readout draws itself above every canvas; it is shown only in debug mode.
   GameObject* fps = GameObject::Create("FPS", &manager_go->transform());

@@ -261,6 +261,8 @@ void GameController::Update() {
 
   Step("SceneChangeCheck");
   SceneChangeCheck();
+  Step("TurnEndGimmickCheck");
+  TurnEndGimmickCheck();
   Step("ShootColorEffect");
   ShootColorEffectCheck();
   Step("EscapeCheck");

@@ -11,7 +11,11 @@
 //   game_controller_flight.cpp      the shot's flight, wall bounces, landing, board upkeep
 //   game_controller_match.cpp       matches, blasts and falls on the board's cells
 //   game_controller_turn.cpp        the turn resolved after every shot settles
-//   game_controller_turn_hooks.cpp  the turn's calls into pieces built later (gimmicks, items)
+//   game_controller_gimmick_landing.cpp   gimmicks next to a landing or an erasure
+//   game_controller_gimmick_turn_end.cpp  infection groups, turning rings, colour changes
+//   game_controller_growth.cpp      growth targets and the rotating centre
+//   game_controller_effects.cpp     pops, falls, the wobble and the camera shake, frame by frame
+//   game_controller_turn_hooks.cpp  the turn's calls into pieces built later (items, cats)
 //   game_controller_score.cpp       the rolling score, the star gauge, the clear count
 //   game_controller_end.cpp         the clear and failure sequences and results
 //   game_controller_report.cpp      the play report and the ways out of the scene
@@ -24,6 +28,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/render/sprite.h"
+#include "puzzle/board_gimmicks.h"
 #include "puzzle/board_grid.h"
 #include "puzzle/bubble.h"
 #include "puzzle/colour_queue.h"
@@ -42,6 +47,7 @@ class Text;
 class Transform;
 }  // namespace engine
 
+class ShakeCamera;
 class ShootBubble;
 class ItemButtonAnim;
 class BoostRetry;
@@ -343,7 +349,7 @@ class GameController final : public engine::Behaviour {
   // The column of a row appended below the board whose slot is nearest to `at` across.
   int NearestColumnOfNewRow(engine::Vector3 at) const;
   // Turn resolution entry points (game_controller_turn.cpp, game_controller_match.cpp,
-  // game_controller_turn_hooks.cpp).
+  // game_controller_gimmick_landing.cpp).
   void BubbleHitCall();
   void DeleteBubbleCheck(int x, int y, bool almighty);
   void GimmickCheckHitAfter(int x, int y);
@@ -351,9 +357,11 @@ class GameController final : public engine::Behaviour {
 
   // ---- turn resolution, matching, falling, stage end, score and report ----
   // (game_controller_turn.cpp, game_controller_match.cpp, game_controller_end.cpp,
-  // game_controller_score.cpp, game_controller_report.cpp; the calls into the gimmick,
-  // effect, item and cat pieces go through game_controller_turn_hooks.cpp until those
-  // pieces land)
+  // game_controller_score.cpp, game_controller_report.cpp; the gimmicks in
+  // game_controller_gimmick_landing.cpp, game_controller_gimmick_turn_end.cpp and
+  // game_controller_growth.cpp, the pops and falls in game_controller_effects.cpp; the
+  // calls into the item and cat pieces go through game_controller_turn_hooks.cpp until
+  // those pieces land)
   int xKeep = 0, yKeep = 0;
   int sameEraseCount = 0, sameDropCount = 0, nonGimmickCt = 0, comboCount = 0;
   bool hitBreakDropFlg = false;
@@ -381,6 +389,13 @@ class GameController final : public engine::Behaviour {
   int sendRetry = 0;
   // Falling copies, popped by the drop effects.
   std::vector<engine::Ref<Bubble>> dropBubbleList;
+  // Outside the cycle mode a falling copy is a light picture taken from a pool made when
+  // the board is built (no physics body: nothing catches it), moved by the drop effects
+  // along its own fall; dropVelocity runs beside dropBubbleList for those.
+  std::vector<engine::Ref<Bubble>> fallPool;
+  std::vector<engine::Vector3> dropVelocity;
+  // Makes the pool up to `count` copies (at set-up, never while a turn resolves).
+  void FallPoolFill(int count);
   float eraseCoolTimer = 0;
   // Scene objects.
   engine::Ref<engine::Transform> noneMoveObjectParent;
@@ -450,25 +465,54 @@ class GameController final : public engine::Behaviour {
   static int WorldNumber();
   static int SubNumber();
 
-  // Calls into pieces that come later (gimmicks, effects, items, cat reactions, idle hint);
-  // each does nothing, or the least the turn needs, until its piece replaces it.
+  // The gimmicks' calls from the turn, by group; each does nothing until its gimmicks land.
+  // Landing-triggered (game_controller_gimmick_landing.cpp; GimmickCheckHitAfter above).
   void GimmickCheckHitNew(int x, int y);
   void GimmickCheckDeleteNow(int x, int y, int colour);
+  void RoundBreakCheck(int x, int y);
+  void BreakSideAllCheck(int x, int y);
+  // Queues the erase record of cell (x, y).
+  void QueueErase(Bubble& b, int x, int y);
+  // What the player sees of a gimmick's change to cell (x, y): its look, effect and sound.
+  void GimmickShow(GimmickEvent e, Bubble& b, int x, int y);
+  // Turn-end (game_controller_gimmick_turn_end.cpp).
   void InfectionCheckDelete(int x, int y);
   void GimmickCheckAllAfter(int x, int y);
   void TurnEndGimmickAdd(engine::GameObject* obj);
+  // Shows the infected landed cells again once their appear effect has played; every frame.
+  void TurnEndGimmickCheck();
+  // Moves the cell objects of six slots one place round (right: slot i to slot i + 1).
+  void TurnRing(const std::array<BoardSlot, 6>& ring, bool right);
+  std::vector<engine::Ref<engine::GameObject>> turnGimmickEffectOriginalList;
+  std::vector<engine::Ref<engine::GameObject>> turnGimmickEffectEffectList;
+  // Growth rings and the rotating centre (game_controller_growth.cpp).
   void ClearGrowthNext();
   bool ClearRotateCheckSub(const Bubble& b) const;
-  void RoundBreakCheck(int x, int y);
-  void BreakSideAllCheck(int x, int y);
+  // The cells the growth marked, in order; cleared entries stay as empty ones.
+  std::vector<engine::Ref<Bubble>> clearGrowthNextBubbleList;
+  engine::Ref<engine::GameObject> growthObject, growthEraseObject;
+  void ClearGrowthMark(int i);
+  void AddGrowthMark(Bubble& b, int target);
+  // A new hidden cell of `colour` in empty slot (x, y), in place of its placeholder.
+  void MakeHiddenCell(int x, int y, int colour);
+  // Whether the target in slot (x, y) stands low enough on the screen to grow.
+  bool GrowthTargetBelowMark(int x, int y) const;
+  // The pops and falls played out frame by frame, and the camera shake
+  // (game_controller_effects.cpp).
+  void EraseEffectCheck();
+  void DropEffectCheck();
+  engine::Ref<ShakeCamera> shakeCamera;
+  // The burst template of a popped record's kind and carried colour.
+  engine::GameObject* PopEffectTemplate(int kind, int subColour) const;
+  // Calls into pieces that come later (items, cat reactions, wobble, idle hint, camera
+  // shake); each does nothing until its piece replaces it (game_controller_turn_hooks.cpp).
   void GreenSkill(int x, int y);
   void ItemButtonReflesh();
   void AnimationSet(int x, int y);
   void HitMove(int x, int y);
   void GuideReset();
+  // Shakes the camera by preset `type` (game_controller_effects.cpp).
   void ShakeCameraSet(int type);
-  void EraseEffectCheck();
-  void DropEffectCheck();
   // ---- end of turn resolution, matching, falling, stage end, score and report ----
 
   // ---- items, continue, plus ball and boost retry ----

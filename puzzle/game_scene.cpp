@@ -21,6 +21,7 @@
 #include "puzzle/game_scene_items.h"
 #include "puzzle/game_scene_turn.h"
 #include "puzzle/game_scene_ui.h"
+#include "puzzle/shake_camera.h"
 #include "puzzle/shoot_bubble.h"
 
 using engine::Color;
@@ -128,6 +129,7 @@ void BuildGameScene() {
   auto* gc = controllerObj->AddComponent<GameController>();
   g_controller = gc;
   gc->cam = cam;
+  gc->shakeCamera = camObj->AddComponent<ShakeCamera>();
 
   // --- board: moving parent, cell holder, template cell, ceiling slots ---
   GameObject* moveParent = Make("BoardMove", nullptr);

@@ -118,6 +118,14 @@ void BuildGameSceneTurnParts(GameController& gc) {
     banner->AddComponent<TimerActiveFalseObject>()->timer = 1.4f;
   }
 
+  // The growth's mark on a cell, and the puff where a marked cell turns hidden.
+  gc.growthObject = SpriteTemplate("GrowthMark", nullptr, "sparkle", {}, 0.45f, 15);
+  if (GameObject* g = gc.growthObject.get()) {
+    if (auto* sr = g->GetComponent<engine::SpriteRenderer>()) sr->color(Color::FromRGB(0x8fe06a));
+  }
+  gc.growthEraseObject = SpriteTemplate("GrowthEraseEffect", nullptr, "puff", {}, 0.8f, 40);
+  if (GameObject* g = gc.growthEraseObject.get()) g->AddComponent<TimerDestroyObject>()->timer = 0.5f;
+
   gc.pointObject100 = PointPopup("100", Color::white());
   gc.pointObject500 = PointPopup("500", kGold);
   for (int size = 1; size <= 3; ++size) {

@@ -133,6 +133,12 @@ std::optional<WorldLayout::Checked> WorldLayout::Check(const std::string& label,
     engine::LogError(label + ": unreadable header \"" + world[0] + "\"");
     return std::nullopt;
   }
+  if (header->width > MaxSide || header->height > MaxSide) {
+    engine::LogError(label + ": header size " + std::to_string(header->width) + " x " +
+                     std::to_string(header->height) + " is beyond " + std::to_string(MaxSide) + " x " +
+                     std::to_string(MaxSide));
+    return std::nullopt;
+  }
   Checked out;
   const auto fields = Split(world[0], ',');
   out.world.push_back(world[0]);

@@ -22,6 +22,9 @@ class WorldLayout final {
  public:
   // The line a block that cannot be read becomes: no stage, so it is hidden.
   static constexpr const char* HiddenBlockLine = "0,1,0,0.00,1.00";
+  // A world is at most this many blocks wide and high; a larger header is refused rather
+  // than padded out to millions of hidden blocks.
+  static constexpr int MaxSide = 64;
 
   // Lines end at "\n", "\r" or "\r\n"; a break at the very end adds no empty line; a
   // leading byte-order mark is dropped.
@@ -42,7 +45,7 @@ class WorldLayout final {
   // A world made safe for every reader: a five-field header, exactly width x height
   // readable block lines whose stages stay within maxStages, and as many decoration
   // lines naming stages of the world. Each repair is logged. nullopt when the header
-  // itself cannot be read.
+  // itself cannot be read or names a size beyond MaxSide x MaxSide.
   struct Checked {
     std::vector<std::string> world;
     std::vector<std::string> deco;

@@ -11,7 +11,9 @@
 
 namespace engine {
 
-using TimePoint = std::chrono::system_clock::time_point;
+// Microseconds: the system clock's own nanoseconds reach only from 1677 to 2262, short
+// of the dates the text form writes (years 1 to 9999); microseconds hold those and more.
+using TimePoint = std::chrono::time_point<std::chrono::system_clock, std::chrono::microseconds>;
 
 class Clock final {
  public:
@@ -33,8 +35,10 @@ class DateText final {
  public:
   static std::string Format(TimePoint t);
   static std::string Format(const LocalDateTime& t);
-  // Only the exact form above (an optional leading/trailing space is tolerated);
-  // anything else, including impossible dates, is std::nullopt.
+  // The form above, where month, day and hour may also come with one digit ("2099/1/1
+  // 0:00:00"; servers write them so); an optional leading/trailing space is tolerated.
+  // Anything else, impossible dates and years outside 1..9999 included, is std::nullopt.
+  // Format always writes the padded form.
   static std::optional<TimePoint> Parse(std::string_view text);
   static std::optional<LocalDateTime> ParseLocal(std::string_view text);
   static LocalDateTime ToLocal(TimePoint t);

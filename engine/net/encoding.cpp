@@ -112,6 +112,11 @@ std::optional<Bytes> Base64Decode(std::string_view text) {
       values[k] = kBase64Value[static_cast<unsigned char>(c)];
       if (values[k] < 0) return std::nullopt;
     }
+    // The bits a padded group leaves unused must be zero, or several texts would decode to
+    // the same bytes and a round trip would not give the text back.
+    if ((padding == 2 && (values[1] & 0x0F) != 0) || (padding == 1 && (values[2] & 0x03) != 0)) {
+      return std::nullopt;
+    }
     const std::uint32_t chunk = (values[0] << 18) | (values[1] << 12) | (values[2] << 6) | values[3];
     out.push_back(static_cast<std::uint8_t>(chunk >> 16));
     if (padding < 2) out.push_back(static_cast<std::uint8_t>(chunk >> 8));

@@ -14,6 +14,10 @@ std::optional<J> ParseAs(std::string_view text, std::string* error) {
     if (error) *error = "empty JSON text";
     return std::nullopt;
   }
+  if (NestingDepth(text) > kMaxNesting) {
+    if (error) *error = "JSON text nests deeper than " + std::to_string(kMaxNesting) + " levels";
+    return std::nullopt;
+  }
   try {
     return J::parse(text.begin(), text.end());
   } catch (const std::exception& e) {
@@ -52,6 +56,31 @@ bool ReadInteger(const Json& value, Int& out) {
 }
 
 }  // namespace
+
+int NestingDepth(std::string_view text) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > deepest) deepest = depth;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
 
 std::optional<Json> Parse(std::string_view text, std::string* error) {
   return ParseAs<Json>(text, error);

@@ -22,7 +22,17 @@ namespace engine::json {
 using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
-// Nothing for empty or unreadable text; `error` (when given) receives the reader's message.
+// Deeper texts are refused as unreadable. Our records nest a few levels; every walk over
+// a parsed value (writing it out, copying it, masking it) recurses, and a reply of a few
+// hundred kilobytes of brackets would otherwise overflow the stack.
+inline constexpr int kMaxNesting = 256;
+
+// The deepest nesting of arrays and objects in `text`, counted without parsing (brackets
+// inside strings do not count). Unbalanced text counts what it opens.
+int NestingDepth(std::string_view text);
+
+// Nothing for empty or unreadable text, or text nested deeper than kMaxNesting; `error`
+// (when given) receives the reader's message.
 std::optional<Json> Parse(std::string_view text, std::string* error = nullptr);
 std::optional<OrderedJson> ParseOrdered(std::string_view text, std::string* error = nullptr);
 

@@ -210,6 +210,7 @@ void HttpClient::Start(WebRequest::State& state) {
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, settings_.stallBytesPerSecond);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, settings_.stallTimeoutSeconds);
+  if (settings_.totalTimeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, settings_.totalTimeoutMs);
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
   if (state.post) {
     curl_easy_setopt(easy, CURLOPT_POST, 1L);

@@ -28,6 +28,9 @@ struct HttpSettings {
   // may take up to about five seconds longer to be judged stalled.
   long stallTimeoutSeconds = 30;
   long stallBytesPerSecond = 1;
+  // A transfer still running this long after it was sent ends as an error, however it
+  // trickles. 0: no limit (the default: callers ask for one).
+  long totalTimeoutMs = 0;
   long maxRedirects = 5;
   // Transfers beyond this many to one host wait inside curl for a free connection, so a
   // burst of requests does not overrun a small server's accept queue. 0: no limit.

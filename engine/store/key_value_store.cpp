@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -82,6 +85,33 @@ void DropKeptJournals(const fs::path& path) {
   for (const char* journal : kKeptJournals) fs::remove(WithSuffix(WithSuffix(path, journal), kKeptSuffix), ec);
 }
 
+// True when `header` (the first bytes of a write-ahead journal) is the header SQLite
+// writes: its magic, format version, a page size it can use, and the checksum over the
+// first 24 bytes in the byte order the magic names.
+bool IsWalHeader(const std::array<unsigned char, 32>& header) {
+  auto big = [&](std::size_t at) {
+    return (std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) |
+           (std::uint32_t{header[at + 2]} << 8) | std::uint32_t{header[at + 3]};
+  };
+  const std::uint32_t magic = big(0);
+  if (magic != 0x377f0682u && magic != 0x377f0683u) return false;
+  if (big(4) != 3007000u) return false;
+  const std::uint32_t page = big(8);
+  if (page != 1 && (page < 512 || page > 32768 || (page & (page - 1)) != 0)) return false;
+  const bool bigEndianSums = (magic & 1u) != 0;
+  std::uint32_t s0 = 0, s1 = 0;
+  for (std::size_t at = 0; at < 24; at += 8) {
+    std::uint32_t x0 = big(at), x1 = big(at + 4);
+    if (!bigEndianSums) {
+      x0 = __builtin_bswap32(x0);
+      x1 = __builtin_bswap32(x1);
+    }
+    s0 += x0 + s1;
+    s1 += x1 + s0;
+  }
+  return s0 == big(24) && s1 == big(28);
+}
+
 }  // namespace
 
 KeyValueStore::KeyValueStore() = default;
@@ -98,6 +128,7 @@ bool KeyValueStore::Open(const fs::path& path) {
   cleared_ = false;
   path_ = path;
   wantsFile_ = true;
+  writeFailed_ = true;  // until the file is open for writing
 
   if (path.empty()) {
     LogError("KeyValueStore: no file path given; the store keeps values in memory only and cannot save");
@@ -113,7 +144,15 @@ bool KeyValueStore::Open(const fs::path& path) {
     }
   }
 
+  SetAsideBadJournal(path);
   KeepJournals(path);
+  {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0 && !ec) {
+      LogWarning("KeyValueStore: " + Quoted(path) + " is empty; it starts as a new store");
+    }
+  }
+
   Map loaded;
   OpenResult result = TryOpen(path, loaded);
   if (result == OpenResult::Corrupt) {
@@ -132,7 +171,54 @@ bool KeyValueStore::Open(const fs::path& path) {
     return false;
   }
   values_ = std::move(loaded);
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    LogError("KeyValueStore: " + Quoted(path) + " opens only for reading; its values are read, but nothing can be saved");
+    return true;
+  }
+  writeFailed_ = false;
   return true;
+}
+
+void KeyValueStore::SetAsideBadJournal(const fs::path& path) {
+  const fs::path journal = WithSuffix(path, "-wal");
+  std::error_code ec;
+  if (!fs::is_regular_file(journal, ec)) return;
+  const auto size = fs::file_size(journal, ec);
+  // An empty journal is what a clean close leaves.
+  if (ec || size == 0) return;
+  // Beside a damaged store the journal belongs to that store and goes aside with it when
+  // the store is found unreadable; here only a good store's garbage journal is set aside.
+  {
+    static constexpr char kMagic[] = "SQLite format 3";
+    char head[sizeof kMagic] = {};
+    std::ifstream db(path, std::ios::binary);
+    if (!db.read(head, sizeof head) || std::string_view(head, sizeof head) != std::string_view(kMagic, sizeof kMagic)) {
+      return;
+    }
+  }
+  std::array<unsigned char, 32> header{};
+  bool good = false;
+  if (size >= header.size()) {
+    std::ifstream in(journal, std::ios::binary);
+    good = in.read(reinterpret_cast<char*>(header.data()), header.size()) && IsWalHeader(header);
+  }
+  if (good) return;
+  // SQLite would drop it without a word; it may be the last writes of the player, so it
+  // is kept for a support person as a damaged store is.
+  for (int n = 1; n < 10000; ++n) {
+    const fs::path aside = WithSuffix(journal, ".corrupt-" + std::to_string(n));
+    if (fs::exists(aside, ec)) continue;
+    fs::rename(journal, aside, ec);
+    if (ec) {
+      LogError("KeyValueStore: the journal " + Quoted(journal) + " is damaged and cannot be moved aside: " +
+               ec.message());
+      return;
+    }
+    LogError("KeyValueStore: the journal " + Quoted(journal) + " is damaged; it was moved to " + Quoted(aside) +
+             " and the store opens without it");
+    return;
+  }
+  LogError("KeyValueStore: too many earlier copies beside " + Quoted(journal) + " to move it aside");
 }
 
 KeyValueStore::OpenResult KeyValueStore::TryOpen(const fs::path& path, Map& loaded) {
@@ -363,6 +449,7 @@ bool KeyValueStore::Save() {
     if (wantsFile_) {
       if (HasUnsavedChanges()) {
         LogError("KeyValueStore: cannot save: " + Quoted(path_) + " is not open");
+        writeFailed_ = true;
         return false;
       }
       return true;
@@ -374,6 +461,7 @@ bool KeyValueStore::Save() {
   if (!HasUnsavedChanges()) return true;
   if (!WriteChanges()) {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    writeFailed_ = true;
     return false;
   }
   dirty_.clear();
@@ -467,5 +555,6 @@ bool Prefs::HasKey(std::string_view key) { return Current().HasKey(key); }
 void Prefs::DeleteKey(std::string_view key) { Current().DeleteKey(key); }
 void Prefs::DeleteAll() { Current().DeleteAll(); }
 bool Prefs::Save() { return Current().Save(); }
+bool Prefs::WriteFailed() { return installed_ != nullptr && installed_->WriteFailed(); }
 
 }  // namespace engine

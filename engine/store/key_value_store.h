@@ -29,7 +29,11 @@ class KeyValueStore final {
   KeyValueStore& operator=(const KeyValueStore&) = delete;
 
   // Opens (or creates) the store file, creating parent folders. A file that is not a
-  // readable store is moved aside to "<name>.corrupt-<n>" and the store starts empty.
+  // readable store is moved aside to "<name>.corrupt-<n>" and the store starts empty; a
+  // write-ahead journal beside it that is not one is moved aside to
+  // "<name>-wal.corrupt-<n>" before the file is opened; an empty file is logged and taken
+  // as a new store. A file that opens only for reading keeps its values readable, and the
+  // store counts as failing to write.
   // Returns false when the store could not be backed by a file at all; it then works in
   // memory and every Save reports failure. The file's contents replace whatever the
   // store held; pending changes of a previously opened file are saved to it first.
@@ -40,6 +44,9 @@ class KeyValueStore final {
   void Abandon();
 
   bool IsOpen() const { return db_ != nullptr; }
+  // True once this store was asked for a file and could not open it for writing, or a
+  // save to it failed: what the player does may not be kept. Cleared by the next Open.
+  bool WriteFailed() const { return writeFailed_; }
   const std::filesystem::path& path() const { return path_; }
   // True while some change has not reached the file.
   bool HasUnsavedChanges() const { return cleared_ || !dirty_.empty(); }
@@ -78,6 +85,7 @@ class KeyValueStore final {
 
   OpenResult TryOpen(const std::filesystem::path& path, Map& loaded);
   bool MoveAside(const std::filesystem::path& path);
+  static void SetAsideBadJournal(const std::filesystem::path& path);
   void CloseDb();
   void Set(std::string_view key, Value value);
   bool WriteChanges();
@@ -88,6 +96,7 @@ class KeyValueStore final {
   sqlite3* db_ = nullptr;
   std::filesystem::path path_;
   bool wantsFile_ = false;  // Open was asked for a file (that may have failed)
+  bool writeFailed_ = false;
 };
 
 // The game's one store, reached statically. The App installs the store it owns; until
@@ -111,6 +120,8 @@ class Prefs final {
   static void DeleteKey(std::string_view key);
   static void DeleteAll();
   static bool Save();
+  // The installed store's WriteFailed; false without one.
+  static bool WriteFailed();
 
  private:
   friend class KeyValueStore;

@@ -29,7 +29,7 @@ Runner::Runner(RunnerOptions options) : options_(options) {
   app_ = std::make_unique<App>();
   Random::InitState(options_.seed);
   auto start = DateText::FromLocal(options_.start_time);
-  clock_now_ = start ? *start : std::chrono::system_clock::now();
+  clock_now_ = start ? *start : std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now());
   Clock::SetFixed(clock_now_);
   std::random_device rd;
   data_folder_ = fs::temp_directory_path() /

@@ -134,16 +134,16 @@ std::string JsonController::Log(const engine::WebRequest* www, engine::TimePoint
       text += "\n";
       text += name;
       text += ":";
-      text += IsSecretName(name) ? std::string(kMaskedValue) : value;
+      text += IsSecretName(name) ? std::string(kMaskedValue) : CutForLog(value);
     }
   }
   if (www != nullptr && www->isDone()) {
-    if (!www->error().empty()) text += "\nError:" + www->error();
-    text += "\nText:" + MaskReplyText(www->text());
+    if (!www->error().empty()) text += "\nError:" + CutForLog(www->error());
+    text += "\nText:" + CutForLog(MaskReplyText(www->text()));
   } else {
     text += "\nisDone:false";
   }
-  if (!note.empty()) text += "\nException" + note;
+  if (!note.empty()) text += "\nException" + CutForLog(note);
   std::ostringstream seconds;
   seconds << SecondsBetween(start, end);
   text += "\nTime:" + seconds.str();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <vector>
 
 #include "engine/net/json.h"
 
@@ -14,17 +15,26 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-void MaskJson(engine::json::OrderedJson& node) {
-  if (node.is_object()) {
-    for (auto it = node.begin(); it != node.end(); ++it) {
-      if (IsSecretName(it.key())) {
-        *it = std::string(kMaskedValue);
-      } else {
-        MaskJson(*it);
+// Walks with a list of its own rather than by recursion, so no reply shape can reach for
+// the stack.
+void MaskJson(engine::json::OrderedJson& root) {
+  std::vector<engine::json::OrderedJson*> pending{&root};
+  while (!pending.empty()) {
+    engine::json::OrderedJson* node = pending.back();
+    pending.pop_back();
+    if (node->is_object()) {
+      for (auto it = node->begin(); it != node->end(); ++it) {
+        if (IsSecretName(it.key())) {
+          *it = std::string(kMaskedValue);
+        } else if (it->is_structured()) {
+          pending.push_back(&*it);
+        }
+      }
+    } else if (node->is_array()) {
+      for (auto& element : *node) {
+        if (element.is_structured()) pending.push_back(&element);
       }
     }
-  } else if (node.is_array()) {
-    for (auto& element : node) MaskJson(element);
   }
 }
 
@@ -96,10 +106,24 @@ bool IsSecretName(std::string_view name) {
   return false;
 }
 
+std::string CutForLog(std::string_view text, std::size_t max) {
+  if (text.size() <= max) return std::string(text);
+  std::size_t cut = max;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  std::string out(text.substr(0, cut));
+  out += "...(" + std::to_string(text.size()) + " bytes)";
+  return out;
+}
+
 std::string MaskReplyText(std::string_view text) {
   if (text.empty()) return {};
   // Most replies hold no secret at all; they are shown exactly as they came.
   if (!IsSecretName(text)) return std::string(text);
+  // Too deep to be read as JSON, and the loose scan might take a secret for structure:
+  // nothing of it is shown rather than something in clear.
+  if (engine::json::NestingDepth(text) > engine::json::kMaxNesting) {
+    return std::string(kWithheldReply);
+  }
   auto parsed = engine::json::ParseOrdered(text);
   if (!parsed) return MaskLoose(text);
   MaskJson(*parsed);

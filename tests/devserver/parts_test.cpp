@@ -79,12 +79,36 @@ TEST(MaskingTest, MasksMembersAtAnyDepthWithAFixedLengthMask) {
 
 TEST(MaskingTest, DescribesFieldsWithSecretsMaskedAndLongValuesCut) {
   std::string text = DescribeFields({{"name", "neko"}, {"password", "hunter2hunter2"}, {"uid", "k"},
-                                     {"data", std::string(500, 'x')}});
+                                     {"comment", std::string(500, 'x')}});
   EXPECT_NE(text.find("name=neko"), std::string::npos);
   EXPECT_NE(text.find("password=********"), std::string::npos);
   EXPECT_NE(text.find("uid=********"), std::string::npos);
   EXPECT_EQ(text.find("hunter2"), std::string::npos);
   EXPECT_NE(text.find("(500 bytes)"), std::string::npos);
+}
+
+// The player's id and the save snapshot are the player's own: the log shows neither.
+TEST(MaskingTest, WithholdsThePlayersIdAndSnapshot) {
+  const std::string text = DescribeFields({{"generateId", "G-123"}, {"generate_id", "G-456"},
+                                           {"data", R"({"Star":"3,3,"})"}, {"name", "neko"}});
+  EXPECT_EQ(text, "generateId=******** generate_id=******** data=******** name=neko");
+  Json out = MaskJson(Json::parse(R"({"user":{"generateId":"G-1","name":"n"},"takeover":{"data":"{}"}})"));
+  EXPECT_EQ(out["user"]["generateId"], "********");
+  EXPECT_EQ(out["user"]["name"], "n");
+  EXPECT_EQ(out["takeover"]["data"], "********");
+}
+
+TEST(MaskingTest, LogLinesStayWithinAFewKilobytes) {
+  // One huge field, and very many fields of moderate size.
+  EXPECT_LE(DescribeFields({{"comment", std::string(900 * 1024, 'c')}}).size(), kLogTextMax + 32);
+  std::vector<Field> many(20000, Field{"comment", std::string(100, 'c')});
+  EXPECT_LE(DescribeFields(many).size(), kLogTextMax + 32);
+  // Long strings of a reply are cut too.
+  Json reply = Json::parse(R"({"list":[{"comment":""}]})");
+  reply["list"][0]["comment"] = std::string(300000, 'r');
+  const std::string shown = MaskJson(reply)["list"][0]["comment"].get<std::string>();
+  EXPECT_LE(shown.size(), kLogTextMax + 32);
+  EXPECT_NE(shown.find("(300000 bytes)"), std::string::npos);
 }
 
 TEST(CryptoTest, PasswordHashesAreSaltedAndVerify) {
@@ -128,6 +152,17 @@ TEST(ConfigTest, RefusesBrokenSettingsWithAReason) {
     EXPECT_FALSE(ServerConfig::Parse(c.text, &error)) << c.text;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
   }
+}
+
+// Settings files are written by hand: a date without its leading zeros is the same date,
+// and one past 2262 is a date too (a present that never ends).
+TEST(ConfigTest, ReadsUnpaddedAndFarPresentDates) {
+  std::string error;
+  auto c = ServerConfig::Parse(
+      R"({"presents":[{"id":1,"start":"2099/1/1 0:00:00","end":"9999/12/31 23:59:59"}]})", &error);
+  ASSERT_TRUE(c) << error;
+  ASSERT_EQ(c->presents.size(), 1u);
+  EXPECT_EQ(c->presents[0].start, "2099/1/1 0:00:00");
 }
 
 TEST(ConfigTest, ShippedSettingsCoverEveryGeneralSetting) {

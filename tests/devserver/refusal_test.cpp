@@ -1,4 +1,12 @@
 // Bad requests get a JSON error and change nothing.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 #include "tests/devserver/server_fixture.h"
 
 namespace devserver::testing {
@@ -54,6 +62,37 @@ TEST_P(RefusalTest, AnswersWithAStatusAndAJsonError) {
 
 INSTANTIATE_TEST_SUITE_P(BadInput, RefusalTest, ::testing::ValuesIn(BadCases()),
                          [](const auto& info) { return info.param.name; });
+
+// Clients that send their request a byte at a time must not leave the player's own
+// requests unanswered.
+TEST_F(ServerTest, SlowClientsDoNotHoldEveryWorker) {
+  constexpr int kSlow = 24;
+  std::vector<int> sockets;
+  for (int i = 0; i < kSlow; ++i) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(server_->Port()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    sockets.push_back(fd);
+  }
+  std::atomic<bool> stop{false};
+  std::thread trickle([&] {
+    const std::string line = "POST /FeedBack/Send HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n";
+    for (size_t at = 0; at < line.size() && !stop; ++at) {
+      for (int fd : sockets) (void)::send(fd, &line[at], 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every slow client has begun
+  client_->set_read_timeout(3, 0);
+  Answer a = Post("/FeedBack/Send", {{"generate_id", "g"}, {"type", "1"}, {"comment", "hi"}, {"app_ver", "1"}});
+  stop = true;
+  trickle.join();
+  for (int fd : sockets) ::close(fd);
+  EXPECT_EQ(a.status, 200);
+}
 
 TEST_F(ServerTest, OversizedBodyIsRefusedWith413) {
   std::string comment(70 * 1024, 'a');  // the test server takes 64 KiB

@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         // target below are no match, but lose their hold and fall (the target for no points).
         TurnCase{"AlmightyTakesEachNeighbourWithItsGroup", {"2.0.5.5", "g3.b1"}, {1, 0}, BT::Red, true, {}, false, 4,
                  1, 0, 1, 0},
-        TurnCase{"AlmightyLeavesTargetsAndGrowthRings", {"b1.0.5.5", "@.@", "0.j1"}, {1, 0}, BT::Red, true, {},
+        // (The growth target is yellow: a ball lands as green and would clear a green one.)
+        TurnCase{"AlmightyLeavesTargetsAndGrowthRings", {"b1.0.5.5", "@.@", "0.j2"}, {1, 0}, BT::Red, true, {},
                  false, 3, 0, 0, 0, 4},
         // A blast takes hit-point cells, blockers and hidden cells, never targets, the edge
         // or an empty slot; with no group they go as gimmick erasures.

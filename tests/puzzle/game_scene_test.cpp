@@ -316,8 +316,8 @@ TEST_F(GameScene, FrameRunsItsStepsInOrderAndStopsAfterTheBackKeyWhenEnded) {
   const std::vector<std::string> play = {"CatMotion",        "FrameCheck",       "TargetCount",     "EndStartTimer",
                                          "EndSequence",      "MoveObjectCheck",  "ShootChangeCheck", "EraseEffectCheck",
                                          "StarGaugeCheck",   "DropEffectCheck",  "ParticleCheck",   "ItemEffectCheck", "ClearScoreCount",
-                                         "StartDialog",      "ThisColorChange",  "SceneChangeCheck", "ShootColorEffect",
-                                         "EscapeCheck",      "Play",             "Press"};
+                                         "StartDialog",      "ThisColorChange",  "SceneChangeCheck", "TurnEndGimmickCheck",
+                                         "ShootColorEffect", "EscapeCheck",      "Play",             "Press"};
   EXPECT_EQ(log, play);
   const float played = gc->playTime;
   log.clear();
@@ -327,8 +327,8 @@ TEST_F(GameScene, FrameRunsItsStepsInOrderAndStopsAfterTheBackKeyWhenEnded) {
   const std::vector<std::string> cleared = {"CatMotion",       "FrameCheck",      "TargetCount",      "EndStartTimer",
                                             "ClearDrop",       "MoveObjectCheck", "ShootChangeCheck", "EraseEffectCheck",
                                             "StarGaugeCheck",  "DropEffectCheck", "ParticleCheck",    "ItemEffectCheck", "ClearScoreCount",
-                                            "StartDialog",     "ThisColorChange", "SceneChangeCheck", "ShootColorEffect",
-                                            "EscapeCheck"};
+                                            "StartDialog",     "ThisColorChange", "SceneChangeCheck", "TurnEndGimmickCheck",
+                                            "ShootColorEffect", "EscapeCheck"};
   EXPECT_EQ(log, cleared);
   EXPECT_FLOAT_EQ(gc->playTime, played) << "play time stands still once cleared";
   GameController::ClearFlg = false;

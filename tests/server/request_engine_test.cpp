@@ -109,6 +109,49 @@ TEST(RequestLogMask, MasksEvenWhenTheReplyIsNotJson) {
   EXPECT_THAT(masked, HasSubstr(R"("name":"ok")"));
 }
 
+// A reply of tens of thousands of nested arrays beside a secret member: masking it must
+// neither overflow the stack nor show the secret.
+std::string DeepReply(int depth, std::string_view secret) {
+  std::string text = R"({"uid":")" + std::string(secret) + R"(","a":)";
+  text.append(static_cast<std::size_t>(depth), '[');
+  text.append(static_cast<std::size_t>(depth), ']');
+  text += "}";
+  return text;
+}
+
+TEST(RequestLogMask, WithholdsAReplyTooDeepToMask) {
+  for (int depth : {engine::json::kMaxNesting + 1, 60000, 200000}) {
+    const std::string masked = Ovrix::Json2::MaskReplyText(DeepReply(depth, "S-123"));
+    EXPECT_EQ(masked, Ovrix::Json2::kWithheldReply) << depth;
+  }
+  // Unbalanced deep text (a cut-off reply) is withheld as well: the loose scan would see
+  // only brackets.
+  std::string cut = DeepReply(70000, "S-123");
+  cut.resize(cut.size() / 2);
+  EXPECT_EQ(Ovrix::Json2::MaskReplyText(cut), Ovrix::Json2::kWithheldReply);
+}
+
+TEST(RequestLogMask, MasksAtTheDeepestDepthTheReaderTakes) {
+  const std::string masked = Ovrix::Json2::MaskReplyText(DeepReply(engine::json::kMaxNesting - 1, "S-123"));
+  EXPECT_THAT(masked, Not(HasSubstr("S-123")));
+  EXPECT_THAT(masked, HasSubstr(R"("uid":"********")"));
+}
+
+TEST(RequestLogCut, KeepsAFewKilobytesOnACharacterBoundary) {
+  using Ovrix::Json2::CutForLog;
+  using Ovrix::Json2::kLogValueMax;
+  EXPECT_EQ(CutForLog("short"), "short");
+  EXPECT_EQ(CutForLog(std::string(kLogValueMax, 'x')), std::string(kLogValueMax, 'x'));
+  const std::string big(kLogValueMax + 1, 'x');
+  EXPECT_EQ(CutForLog(big), std::string(kLogValueMax, 'x') + "...(" + std::to_string(big.size()) + " bytes)");
+  // A three-byte character straddling the cut is left out whole.
+  std::string wide(kLogValueMax - 1, 'a');
+  wide += "\xE7\x8C\xAB";
+  const std::string cut = CutForLog(wide);
+  EXPECT_EQ(cut.substr(0, kLogValueMax - 1), std::string(kLogValueMax - 1, 'a'));
+  EXPECT_EQ(cut.substr(kLogValueMax - 1, 4), "...(");
+}
+
 // ---- over the wire ------------------------------------------------------------------
 
 class RequestEngine : public ::testing::Test {
@@ -191,6 +234,30 @@ TEST_F(RequestEngine, SecretFieldsAndReplyMembersAreMaskedInTheLog) {
   EXPECT_THAT(entry, Not(HasSubstr("U-777")));
   EXPECT_THAT(entry, Not(HasSubstr("T-888")));
   EXPECT_THAT(entry, HasSubstr("Mia"));
+}
+
+TEST_F(RequestEngine, ADeepReplyNamingASecretIsReadAsUnreadableAndLoggedWithheld) {
+  server_.RespondWith({200, DeepReply(60000, "S-999")});
+  engine::LogCapture log;
+  int calls = 0;
+  EXPECT_FALSE(Exchange("/General/GetGeneralList", std::vector<Value>{}, &calls));
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, Ovrix::Json2::kWithheldReply));
+  EXPECT_FALSE(log.Contains("S-999"));
+}
+
+TEST_F(RequestEngine, LargeFieldsAndRepliesAreCutInTheLog) {
+  const std::string reply = R"({"eof":false,"error":")" + std::string(300000, 'r') + R"("})";
+  server_.RespondWith({500, reply});
+  engine::LogCapture log;
+  ASSERT_TRUE(Exchange("/FeedBack/Send", std::vector<Value>{"comment", std::string(6000, 'c')}));
+  std::string entry;
+  for (const auto& r : log.Records())
+    if (r.message.find("/FeedBack/Send") != std::string::npos) entry = r.message;
+  ASSERT_FALSE(entry.empty());
+  EXPECT_LT(entry.size(), 4 * Ovrix::Json2::kLogValueMax);
+  EXPECT_THAT(entry, HasSubstr("...(6000 bytes)"));
+  EXPECT_THAT(entry, HasSubstr("...(" + std::to_string(reply.size()) + " bytes)"));
 }
 
 struct ReplyCase {

@@ -198,9 +198,9 @@ TEST(SignatureTimeStamp, RoundsToTheNearestSecondWithHalvesToEven) {
 
   using namespace std::chrono;
   Signature s;
-  engine::Clock::SetFixed(system_clock::time_point(duration_cast<system_clock::duration>(milliseconds(3'500))));
+  engine::Clock::SetFixed(engine::TimePoint(milliseconds(3'500)));
   EXPECT_EQ(s.GenerateTimeStamp(), "4");
-  engine::Clock::SetFixed(system_clock::time_point(duration_cast<system_clock::duration>(milliseconds(1'318'622'958'500))));
+  engine::Clock::SetFixed(engine::TimePoint(milliseconds(1'318'622'958'500)));
   EXPECT_EQ(s.GenerateTimeStamp(), "1318622958");
   engine::Clock::Set(nullptr);
 }

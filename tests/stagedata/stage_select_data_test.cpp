@@ -265,8 +265,28 @@ INSTANTIATE_TEST_SUITE_P(
         LoaderFault{"ShortDecorationList", SmallWorld(), "1\n2\n", {}, {"1", "2", "0", "0"}, "decoration line 3 missing"},
         LoaderFault{"DecorationNamesUnknownStage", SmallWorld(), "1\n9\nq\n4\n", {}, {"1", "0", "0", "4"},
                     "decoration line 2"},
-        LoaderFault{"UnreadableHeader", "wide,2,甲,A,1\n1,1,1,0\n", "1\n", {}, {}, "using the built-in world 2"}),
+        LoaderFault{"UnreadableHeader", "wide,2,甲,A,1\n1,1,1,0\n", "1\n", {}, {}, "using the built-in world 2"},
+        // Checked before anything is padded out: a header of 10^10 blocks would build
+        // that many hidden lines.
+        LoaderFault{"HugeHeader", "100000,100000,甲,A,1\n1,1,1,0\n", "1\n", {}, {}, "is beyond 64 x 64"},
+        LoaderFault{"TooWide", "65,1,甲,A,1\n1,1,1,0\n", "1\n", {}, {}, "is beyond 64 x 64"},
+        LoaderFault{"TooHigh", "1,65,甲,A,1\n1,1,1,0\n", "1\n", {}, {}, "is beyond 64 x 64"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WorldLoaderTest, TheLargestWorldIsStillTaken) {
+  WriteSoundWorlds();
+  std::string world = "64,64,甲,A,1\n", deco;
+  for (int i = 1; i <= 64 * 64; ++i) {
+    world += (i <= 4 ? std::to_string(i) : std::string("0")) + ",1,1,0\n";
+    deco += "\n";
+  }
+  Write("WorldData2", world);
+  Write("DecoData2", deco);
+  engine::LogCapture log;
+  CSVToStageData::LoadWorlds();
+  EXPECT_FALSE(log.Contains("beyond"));
+  EXPECT_EQ(StageSelectData::stageData[1].size(), 1u + 64 * 64);
+}
 
 TEST_F(WorldLoaderTest, MissingAssetKeepsACheckedBuiltInWorld) {
   WriteSoundWorlds();

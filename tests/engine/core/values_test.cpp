@@ -25,7 +25,7 @@ struct ParseCase {
 
 class DateParse : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(DateParse, OnlyTheFixedFormReads) {
+TEST_P(DateParse, OnlyTheFixedFormOrItsUnpaddedFieldsRead) {
   const auto& c = GetParam();
   EXPECT_EQ(DateText::ParseLocal(c.text), c.expected) << c.text;
 }
@@ -39,7 +39,45 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"2026/12/27 24:00:00", std::nullopt},
                       ParseCase{"2026-12-27 08:05:09", std::nullopt},
                       ParseCase{"12/27/2026 8:05:09 AM", std::nullopt},
-                      ParseCase{"", std::nullopt}, ParseCase{"garbage", std::nullopt}));
+                      ParseCase{"", std::nullopt}, ParseCase{"garbage", std::nullopt},
+                      // Month, day and hour may come without their leading zero.
+                      ParseCase{"2099/01/01 0:00:00", LocalDateTime{2099, 1, 1, 0, 0, 0}},
+                      ParseCase{"2026/1/2 3:04:05", LocalDateTime{2026, 1, 2, 3, 4, 5}},
+                      ParseCase{"2026/12/7 13:04:05", LocalDateTime{2026, 12, 7, 13, 4, 5}},
+                      // Minutes, seconds and the year keep their width; nothing may follow.
+                      ParseCase{"2026/1/2 3:4:05", std::nullopt},
+                      ParseCase{"2026/1/2 3:04:5", std::nullopt},
+                      ParseCase{"226/01/02 03:04:05", std::nullopt},
+                      ParseCase{"2026/001/02 03:04:05", std::nullopt},
+                      ParseCase{"2026/01/02 03:04:05:06", std::nullopt},
+                      ParseCase{"2026/01/02 03:04:056", std::nullopt},
+                      ParseCase{"2026/1/ 3:04:05", std::nullopt},
+                      ParseCase{"0000/01/01 00:00:00", std::nullopt}));
+
+// Far dates must read as themselves: a finer tick than seconds cannot hold them and
+// wrapped "9999/12/31" round to 1816.
+class FarDate : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FarDate, RoundTripsThroughATimePoint) {
+  const auto t = DateText::Parse(GetParam());
+  ASSERT_TRUE(t.has_value()) << GetParam();
+  EXPECT_EQ(DateText::Format(*t), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Years, FarDate,
+                         ::testing::Values("9999/12/31 23:59:59", "2263/01/01 00:00:00", "2100/03/01 12:00:00",
+                                           "1677/09/21 00:00:00", "1000/06/15 06:30:00", "0001/01/02 00:00:00"));
+
+TEST(DateTextTest, RefusesYearsTheTextCannotHold) {
+  EXPECT_FALSE(DateText::FromLocal({10000, 1, 1, 0, 0, 0}).has_value());
+  EXPECT_FALSE(DateText::FromLocal({0, 12, 31, 0, 0, 0}).has_value());
+  EXPECT_FALSE(DateText::FromLocal({-5, 1, 1, 0, 0, 0}).has_value());
+}
+
+TEST(DateTextTest, LaterFarDatesCompareLater) {
+  EXPECT_LT(*DateText::Parse("2026/12/27 00:00:00"), *DateText::Parse("9999/12/31 23:59:59"));
+  EXPECT_LT(*DateText::Parse("1600/01/01 00:00:00"), *DateText::Parse("2026/12/27 00:00:00"));
+}
 
 TEST(DateTextTest, FormatAndParseRoundTripInLocalTime) {
   auto t = DateText::FromLocal({2026, 3, 8, 14, 30, 0});

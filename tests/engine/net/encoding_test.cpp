@@ -78,6 +78,18 @@ TEST(Base64DecodeTest, RejectsMalformedText) {
   }
 }
 
+// A padded last group whose unused bits are set names the same bytes as the canonical
+// text; accepting it would let two different texts pass for one value.
+TEST(Base64DecodeTest, RejectsNonCanonicalPaddedGroups) {
+  for (const char* bad : {"Zh==", "Zv==", "Zm9=", "Zm9vYh==", "Zm9vYmF="}) {
+    EXPECT_FALSE(Base64Decode(bad).has_value()) << bad;
+  }
+  // The canonical neighbours still read.
+  for (const char* good : {"Zg==", "Zm8=", "Zm9vYg==", "Zm9vYmE="}) {
+    EXPECT_TRUE(Base64Decode(good).has_value()) << good;
+  }
+}
+
 TEST(HexTest, WritesLowerCaseHex) {
   EXPECT_EQ(ToHex(Bytes{0x00, 0x0f, 0xa5, 0xff}), "000fa5ff");
 }

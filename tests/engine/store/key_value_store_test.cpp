@@ -538,6 +538,103 @@ TEST_F(StoreFileTest, EmptyFileIsAnEmptyStoreNotADamagedOne) {
   ASSERT_TRUE(store.Open(file()));
   EXPECT_EQ(capture.Count(LogLevel::Error), 0);
   EXPECT_FALSE(fs::exists(dir_.path() / "prefs.db.corrupt-1"));
+  // Not silently, though: an empty file where a save was is worth a line.
+  EXPECT_TRUE(capture.Contains(LogLevel::Warning, "is empty"));
+}
+
+// A journal beside a sound store that is not a journal SQLite wrote: SQLite would drop
+// it without a word.
+struct JournalCase {
+  const char* name;
+  std::function<std::string()> bytes;
+};
+
+std::vector<JournalCase> JournalCases() {
+  return {
+      {"Garbage", [] { return std::string(5000, '\x5a'); }},
+      {"ShorterThanAHeader", [] { return std::string("\x37\x7f\x06\x82\0\0", 6); }},
+      {"RightMagicWrongSums",
+       [] {
+         std::string b(4096 + 32, '\0');
+         const unsigned char head[] = {0x37, 0x7f, 0x06, 0x82, 0x00, 0x2d, 0xe2, 0x18, 0x00, 0x00, 0x10, 0x00};
+         std::copy(std::begin(head), std::end(head), b.begin());
+         b[24] = 1;  // checksum words that cannot match
+         return b;
+       }},
+  };
+}
+
+class KeyValueStoreGarbageJournal : public ::testing::TestWithParam<JournalCase> {
+ protected:
+  TempDir dir_;
+};
+
+TEST_P(KeyValueStoreGarbageJournal, IsMovedAsideAndLoggedAndTheStoreOpens) {
+  const fs::path path = dir_.path() / "prefs.db";
+  {
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(path));
+    store.SetInt("kept", 7);
+    ASSERT_TRUE(store.Save());
+  }
+  const std::string garbage = GetParam().bytes();
+  WriteFile(dir_.path() / "prefs.db-wal", garbage);
+  LogCapture capture;
+  KeyValueStore store;
+  ASSERT_TRUE(store.Open(path));
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, "prefs.db-wal.corrupt-1"));
+  EXPECT_EQ(store.GetInt("kept"), 7);
+  EXPECT_FALSE(store.WriteFailed());
+  const fs::path aside = dir_.path() / "prefs.db-wal.corrupt-1";
+  ASSERT_TRUE(fs::exists(aside));
+  EXPECT_TRUE(ReadFile(aside) == garbage) << "the copy aside differs from the damaged journal";
+  store.SetInt("after", 1);
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(RawDb(path).QueryText("PRAGMA integrity_check"), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, KeyValueStoreGarbageJournal, ::testing::ValuesIn(JournalCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreFileTest, ALiveJournalIsLeftWhereItIs) {
+  // The first store keeps its file open, so its saves sit in the journal.
+  KeyValueStore writer;
+  ASSERT_TRUE(writer.Open(file()));
+  writer.SetInt("a", 1);
+  ASSERT_TRUE(writer.Save());
+  ASSERT_GT(fs::file_size(dir_.path() / "prefs.db-wal"), 0u);
+  LogCapture capture;
+  KeyValueStore reader;
+  ASSERT_TRUE(reader.Open(file()));
+  EXPECT_EQ(reader.GetInt("a"), 1);
+  EXPECT_FALSE(fs::exists(dir_.path() / "prefs.db-wal.corrupt-1"));
+  EXPECT_EQ(capture.Count(LogLevel::Error), 0);
+}
+
+TEST_F(StoreFileTest, WriteFailedTellsOfAFileThatCannotBeOpenedOrSaved) {
+  {
+    WriteFile(dir_.path() / "not-a-folder", "x");
+    KeyValueStore store;
+    EXPECT_FALSE(store.Open(dir_.path() / "not-a-folder" / "prefs.db"));
+    EXPECT_TRUE(store.WriteFailed());
+  }
+  KeyValueStore store;
+  EXPECT_FALSE(store.WriteFailed()) << "a store in memory only was never asked to keep anything";
+  ASSERT_TRUE(store.Open(file()));
+  EXPECT_FALSE(store.WriteFailed());
+  store.SetInt("a", 1);
+  {
+    RawDb blocker(file());
+    ASSERT_EQ(blocker.Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    LogCapture capture;
+    EXPECT_FALSE(store.Save());
+    blocker.Exec("ROLLBACK");
+  }
+  EXPECT_TRUE(store.WriteFailed());
+  engine::Prefs::Install(&store);
+  EXPECT_TRUE(engine::Prefs::WriteFailed());
+  engine::Prefs::Install(nullptr);
+  EXPECT_FALSE(engine::Prefs::WriteFailed());
 }
 
 // ---- the static facade --------------------------------------------------------------
