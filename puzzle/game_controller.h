@@ -23,6 +23,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -544,6 +545,8 @@ class GameController final : public engine::Behaviour {
   engine::Ref<engine::Image> itemColorChangeImage1, itemColorChangeImage2;
   engine::Ref<engine::GameObject> itemEffectRipple, itemColorChangeEffect, clearGrayObject, clearBreakRoundObject;
   std::vector<engine::Ref<engine::GameObject>> itemEffectRippleList, grayObjectList;
+  // The pictures of gimmick looks greyed by the open pick, with the colours they get back.
+  std::vector<std::pair<engine::Ref<engine::SpriteRenderer>, engine::Color>> itemGreyedLooks;
   int itemColorChangeX = 0, itemColorChangeY = 0;
   engine::Ref<engine::Text> plusBallPriceText, continuePriceText;
   engine::Ref<engine::GameObject> plusBallDialog;

@@ -222,6 +222,7 @@ void GameController::ItemUseColorChangeButton() {
   itemColorChangeX = itemColorChangeY = 0;
   SoundManager::PlaySe(SoundName::Se::SE_ItemSelect);
   grayObjectList.clear();
+  itemGreyedLooks.clear();
   const int shotColour = shot->intShootType;
   const engine::Color grey{0.45f, 0.45f, 0.45f, 1};
   for (auto& row : bubbleList) {
@@ -231,6 +232,18 @@ void GameController::ItemUseColorChangeButton() {
       const int kind = static_cast<int>(b->bubbleType);
       if (kind <= 6 && kind != shotColour) continue;
       Tint(*b, grey);
+      // A gimmick's look is drawn by its effects; they are greyed too and get their own
+      // colours back when the pick closes.
+      for (const engine::Ref<engine::GameObject>* look : {&b->normalEffect1, &b->normalEffect2}) {
+        const engine::GameObject* g = look->get();
+        if (g == nullptr) continue;
+        for (engine::SpriteRenderer* sr : g->GetComponentsInChildren<engine::SpriteRenderer>(true)) {
+          const engine::Color c = sr->color();
+          if (c.a == 0) continue;
+          itemGreyedLooks.emplace_back(sr, c);
+          sr->color({c.r * grey.r, c.g * grey.g, c.b * grey.b, c.a});
+        }
+      }
       const engine::GameObject* temp = b->bubbleType == BT::Rotate       ? clearGrayObject.get()
                                        : b->bubbleType == BT::BreakRound ? clearBreakRoundObject.get()
                                                                          : nullptr;
@@ -348,6 +361,10 @@ void ClosePick(GameController& gc, bool confirmed) {
       if (Bubble* b = ref.get(); b != nullptr && !b->noneFlg) Tint(*b, engine::Color::white());
     }
   }
+  for (auto& [sr, colour] : gc.itemGreyedLooks) {
+    if (engine::SpriteRenderer* r = sr.get()) r->color(colour);
+  }
+  gc.itemGreyedLooks.clear();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/recording_audio_backend.h"
 #include "engine/core/random.h"
+#include "engine/core/game_object.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/text.h"
 #include "foundation/save_data.h"
@@ -242,6 +243,22 @@ TEST_F(ItemScene, ColourChangePicksBottomUpAndRecoloursTheKindAcrossTheWholeBoar
   const std::vector<std::string> sounds = Sounds();
   ASSERT_FALSE(sounds.empty());
   EXPECT_EQ(sounds.back(), "SE_ItemColorChange");
+}
+
+TEST_F(ItemScene, ColourChangeGreysGimmickLooksAndGivesThemTheirColoursBack) {
+  Open(16, "3.3.d2.2.2;0.0.0.0.0.0.0.0.0.0;0.0.0.0.0.0.0.0.0.0.0");
+  SaveData::ItemColorChangeHave(1);
+  LoadColour(3);
+  std::vector<std::pair<engine::SpriteRenderer*, engine::Color>> looks;
+  for (const engine::Ref<engine::GameObject>* look : {&gc->CellAt(2, 0)->normalEffect1, &gc->CellAt(2, 0)->normalEffect2}) {
+    if (!*look) continue;
+    for (auto* sr : (*look)->GetComponentsInChildren<engine::SpriteRenderer>(true)) looks.emplace_back(sr, sr->color());
+  }
+  ASSERT_FALSE(looks.empty()) << "the hard cell's look is drawn by its effect";
+  gc->ItemUseColorChangeButton();
+  for (auto [sr, before] : looks) EXPECT_NE(sr->color(), before) << "greyed while the pick is open";
+  gc->ItemColorChangeNoButton();
+  for (auto [sr, before] : looks) EXPECT_EQ(sr->color(), before);
 }
 
 TEST_F(ItemScene, ColourChangeCancelChangesNothingAndABoardWithoutPicksStaysGuarded) {
