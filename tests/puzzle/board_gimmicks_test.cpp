@@ -8,27 +8,13 @@
 
 #include "puzzle/board_gimmicks.h"
 #include "puzzle/board_match.h"
+#include "tests/puzzle/board_maps.h"
 
 using BT = Bubble::BubbleType;
 
 namespace {
 
-// Rows written short are filled up with empty slots to the board's width.
-std::string Map(const std::vector<std::string>& rows, int stageType = 0) {
-  const int mapSizeX = BoardGrid::MapSizeX(stageType);
-  std::string out;
-  for (size_t y = 0; y < rows.size(); ++y) {
-    std::string row = rows[y];
-    int tokens = row.empty() ? 0 : 1;
-    for (char c : row) tokens += c == '.' ? 1 : 0;
-    for (int i = tokens; i < BoardGrid::RowWidth(mapSizeX, static_cast<int>(y)); ++i) {
-      row += row.empty() ? "0" : ".0";
-    }
-    if (y > 0) out += ';';
-    out += row;
-  }
-  return out;
-}
+using board_maps::Map;
 
 // A slot as "-" (empty) or its kind number with "h" hit points and "c" carried colour.
 std::string Slot(const MatchBoard& board, BoardSlot s) {

@@ -6,26 +6,13 @@
 #include <vector>
 
 #include "puzzle/board_match.h"
+#include "tests/puzzle/board_maps.h"
 
 using BT = Bubble::BubbleType;
 
 namespace {
 
-// Rows written short are filled up with empty slots to the board's width.
-std::string Map(const std::vector<std::string>& rows, int stageType = 0) {
-  const int mapSizeX = BoardGrid::MapSizeX(stageType);
-  std::string out;
-  for (size_t y = 0; y < rows.size(); ++y) {
-    std::string row = rows[y];
-    int tokens = row.empty() ? 0 : 1;
-    for (char c : row) tokens += c == '.' ? 1 : 0;
-    for (int i = tokens; i < BoardGrid::RowWidth(mapSizeX, static_cast<int>(y)); ++i) {
-      row += row.empty() ? "0" : ".0";
-    }
-    out += (y == 0 ? "" : ";") + row;
-  }
-  return out;
-}
+using board_maps::Map;
 
 struct TurnCase {
   const char* name;
