@@ -20,8 +20,10 @@
 //   game_controller_end.cpp         the clear and failure sequences and results
 //   game_controller_report.cpp      the play report and the ways out of the scene
 
+#include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -48,6 +50,8 @@ class Transform;
 
 class ShakeCamera;
 class ShootBubble;
+class ItemButtonAnim;
+class BoostRetry;
 class FinishBubble;
 class StarGetAnimation;
 class ShootLine;
@@ -511,6 +515,71 @@ class GameController final : public engine::Behaviour {
   // Shakes the camera by preset `type` (game_controller_effects.cpp).
   void ShakeCameraSet(int type);
   // ---- end of turn resolution, matching, falling, stage end, score and report ----
+
+  // ---- items, continue, plus ball and boost retry ----
+  // (game_controller_items.cpp, game_controller_continue.cpp; the scene's parts in
+  // game_scene_items.cpp)
+  static constexpr int ItemPenetrationPrice = 15;
+  static constexpr int ItemAlmightyPrice = 15;
+  static constexpr int ItemColorChangePrice = 25;
+  static constexpr int PlusBallPrice = 9;
+  static constexpr int ContinuePrice = 10;   // the first continue of a play
+  static constexpr int ContinuePrice2 = 10;  // every later one
+  int penetarationReleaseLevel = 12;
+  int almightyReleaseLevel = 8;
+  int colorChangeReleaseLevel = 15;
+  // The texts of one item's button and buy dialog; index 0 penetration, 1 almighty,
+  // 2 colour change. The price text's parent is the holder shown while none is owned.
+  struct ItemTexts {
+    engine::Ref<engine::Text> haveText, priceText, dialogPriceText, lockText;
+  };
+  std::array<ItemTexts, 3> itemTexts{};
+  engine::Ref<ItemButtonAnim> itemPenetrationBtAnim, itemAlmightyNumBtAnim, itemColorChangeBtAnim;
+  engine::Ref<engine::GameObject> penetarationLockObject, almightyLockObject, colorChangeLockObject;
+  engine::Ref<engine::GameObject> releasePeParent, releaseAlParent, releaseCCParent;
+  engine::SpritePtr itemPenetrationSprite, itemAlmightySprite;
+  engine::Ref<engine::GameObject> shopDialog;
+  engine::Ref<engine::GameObject> itemEffectPenetration, itemEffectAlmighty;
+  engine::Ref<engine::GameObject> itemIconColorChange, itemColorChangeText1, itemColorChangeText2,
+      itemIconColorYesButtonGuard;
+  engine::Ref<engine::Image> itemColorChangeImage1, itemColorChangeImage2;
+  engine::Ref<engine::GameObject> itemEffectRipple, itemColorChangeEffect, clearGrayObject, clearBreakRoundObject;
+  std::vector<engine::Ref<engine::GameObject>> itemEffectRippleList, grayObjectList;
+  // The pictures of gimmick looks greyed by the open pick, with the colours they get back.
+  std::vector<std::pair<engine::Ref<engine::SpriteRenderer>, engine::Color>> itemGreyedLooks;
+  int itemColorChangeX = 0, itemColorChangeY = 0;
+  engine::Ref<engine::Text> plusBallPriceText, continuePriceText;
+  engine::Ref<engine::GameObject> plusBallDialog;
+  engine::Ref<BoostRetry> boostRetryClear, boostRetryGameOver;
+  bool boostGameOver = false;
+
+  void ItemReleaseCheck();
+  void ItemEffectCheck();
+  void ItemUsePenetrateButton();
+  void ItemUseAlmightyButton();
+  void ItemUseColorChangeButton();
+  void ItemColorChangeSetButton(int x, int y);
+  void ItemColorChangeYesButton();
+  void ItemColorChangeNoButton();
+  void ItemBuyPenetrate();
+  void ItemBuyAlmighty();
+  void ItemBuyColorChange();
+  void RotateStageChangeColor(int insert);
+  // A press on a board cell while the colour-change pick is open picks that cell.
+  void ItemColorChangeTapCheck();
+  // The free almighty ball of a continue or a plus ball: the loaded shot is marked (an
+  // almighty it already carries stays), the ball is free, and the buttons wait for the shot.
+  void FreeAlmightyBall();
+  void Continue();
+  void ContinueYesButton();
+  void ContinueNoButton();
+  void PlusBallDialogOpenButton();
+  void PlusBallYesButton();
+  void BoostRetryResultJudge(bool isGameOver, bool isStarRest);
+  void BoostRetryButton();
+  void BoostRetryConfirm();
+  void BoostRetryInitialize();
+  // ---- end of items, continue, plus ball and boost retry ----
 
  private:
   void InitializePlay();

@@ -259,16 +259,7 @@ void BuildGameSceneTurnParts(GameController& gc) {
   Bind(ChildObject(gc.pauseDialog, "RetryButton"), ref, &GameController::RetryButton);
   Bind(ChildObject(gc.pauseDialog, "StageButton"), ref, &GameController::StageButton);
   // Giving up the continue offer leads to the failure result.
-  if (GameObject* giveUp = ChildObject(gc.continueDialog, "GiveUpButton")) {
-    if (auto* b = giveUp->GetComponent<engine::Button>()) {
-      b->onClick.push_back([ref] {
-        GameController* g = ref.get();
-        if (g == nullptr) return;
-        if (GameObject* d = g->continueDialog.get()) d->SetActive(false);
-        g->GameOverDialogSet();
-      });
-    }
-  }
+  Bind(ChildObject(gc.continueDialog, "GiveUpButton"), ref, &GameController::ContinueNoButton);
   {
     GameObject* noLife = Ui("NoLifeDialog", canvas, {560, 200}, {0, 0});
     UiImage("Frame", &noLife->transform(), "dialog_frame", {560, 200}, {0, 0}, true);

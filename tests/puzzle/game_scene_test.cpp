@@ -315,7 +315,7 @@ TEST_F(GameScene, FrameRunsItsStepsInOrderAndStopsAfterTheBackKeyWhenEnded) {
   run->Step();
   const std::vector<std::string> play = {"CatMotion",        "FrameCheck",       "TargetCount",     "EndStartTimer",
                                          "EndSequence",      "MoveObjectCheck",  "ShootChangeCheck", "EraseEffectCheck",
-                                         "StarGaugeCheck",   "DropEffectCheck",  "ParticleCheck",   "ClearScoreCount",
+                                         "StarGaugeCheck",   "DropEffectCheck",  "ParticleCheck",   "ItemEffectCheck", "ClearScoreCount",
                                          "StartDialog",      "ThisColorChange",  "SceneChangeCheck", "TurnEndGimmickCheck",
                                          "ShootColorEffect", "EscapeCheck",      "Play",             "Press"};
   EXPECT_EQ(log, play);
@@ -326,7 +326,7 @@ TEST_F(GameScene, FrameRunsItsStepsInOrderAndStopsAfterTheBackKeyWhenEnded) {
   run->Step();
   const std::vector<std::string> cleared = {"CatMotion",       "FrameCheck",      "TargetCount",      "EndStartTimer",
                                             "ClearDrop",       "MoveObjectCheck", "ShootChangeCheck", "EraseEffectCheck",
-                                            "StarGaugeCheck",  "DropEffectCheck", "ParticleCheck",    "ClearScoreCount",
+                                            "StarGaugeCheck",  "DropEffectCheck", "ParticleCheck",    "ItemEffectCheck", "ClearScoreCount",
                                             "StartDialog",     "ThisColorChange", "SceneChangeCheck", "TurnEndGimmickCheck",
                                             "ShootColorEffect", "EscapeCheck"};
   EXPECT_EQ(log, cleared);
