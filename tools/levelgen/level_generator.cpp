@@ -1350,7 +1350,9 @@ GeneratedTables Generate(std::uint64_t seed, const std::string& playtest) {
       int s3 = Round100(strong.size() >= 2 ? strong[1] : (strong.empty() ? 0 : strong[0]));
       int gap = p.rotating ? 1000 : 1500;
       if (!weak.empty()) gap = std::clamp(s3 - Round100(weak[weak.size() / 2]), 500, gapMax);
-      s3 = std::clamp(s3, lo3, hi3);
+      // No higher than the median gap above the highest two-star mark, so the gaps can
+      // still be brought to their median (a lower mark stays within the strong player's reach).
+      s3 = std::clamp(s3, lo3, std::min(hi3, hi2 + (p.rotating ? 1000 : 1500)));
       int s2 = std::clamp(s3 - gap, lo2, hi2);
       if (s3 - s2 < 500) s2 = s3 - 500;
       star2[static_cast<size_t>(n)] = s2;
