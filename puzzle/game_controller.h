@@ -249,6 +249,11 @@ class GameController final : public engine::Behaviour {
   bool RangeOnlyCheck(int x, int y, int xMaxS) const;
   bool RangeCheck(int x, int y, int xMaxS) const;
   void TargetCount();
+  // Sends a target icon from `from` (world) to the header's counter, which goes up when it
+  // arrives (ClearGimmickEffect).
+  void FlyTargetIcon(engine::Vector3 from);
+  engine::Ref<engine::GameObject> targetFlyAnchor;  // the counter's place in the board's world
+  static constexpr int kTargetIconOrder = 70;       // above the board, its effects and popups (60)
   engine::GameObject* GenerateGameObject(const engine::GameObject* temp, engine::Transform* parent,
                                          engine::Vector3 position, engine::Vector3 scale);
   static void SetLayerRecursively(engine::GameObject& obj, int layer);

@@ -7,11 +7,16 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "foundation/sound_manager.h"
 #include "foundation/motion_behaviours.h"
 #include "puzzle/cell_rules.h"
+#include "puzzle/clear_gimmick_effect.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/shake_camera.h"
 
@@ -66,8 +71,7 @@ void GameController::EraseEffectCheck() {
       GenerateGameObject(p, p->transform().parent(), b->transform().position() * 1.01f, p->transform().localScale());
     }
   }
-  // The shown target counter follows the pops until the flying target icons take it over.
-  if (record.bubbleType == static_cast<int>(Bubble::BubbleType::ClearColor)) ++clearColorNow;
+  if (record.bubbleType == static_cast<int>(Bubble::BubbleType::ClearColor)) FlyTargetIcon(b->transform().position());
   if (moStartTime < 0.2f) moStartTime = 0.2f;
   b->gameObject().SetActive(false);
   SoundManager::PlaySe(SoundName::Se::SE_BubbleErase);
@@ -105,7 +109,7 @@ void GameController::DropEffectCheck() {
     if (engine::GameObject* p = pointObject100.get()) {
       GenerateGameObject(p, p->transform().parent(), at * 1.01f, p->transform().localScale());
     }
-    if (copy->bubbleType == Bubble::BubbleType::ClearColor) ++clearColorNow;
+    if (copy->bubbleType == Bubble::BubbleType::ClearColor) FlyTargetIcon(at);
     SoundManager::PlaySe(SoundName::Se::SE_BubbleErase);
     if (pooled) {
       // Back to the pool for a later fall.
@@ -118,6 +122,36 @@ void GameController::DropEffectCheck() {
     dropVelocity[i] = {};
   }
   if (counted && moStartTime < 0.2f) moStartTime = 0.2f;
+}
+
+void GameController::FlyTargetIcon(engine::Vector3 from) {
+  engine::GameObject* anchor = targetFlyAnchor.get();
+  if (anchor == nullptr) {
+    anchor = engine::GameObject::Create("TargetFlyAnchor");
+    targetFlyAnchor = anchor;
+  }
+  // The counter is drawn by the canvas; the icon flies in the board's world, to the point
+  // under the counter on screen (the window may have been resized since the last icon).
+  engine::Image* counter = clearImage.get();
+  if (engine::Camera* camera = cam.get(); camera != nullptr && counter != nullptr) {
+    if (auto screen = engine::Canvas::ScreenPointOf(counter->gameObject())) {
+      engine::Vector3 at = camera->ScreenToWorldPoint({screen->x, screen->y, 0});
+      at.z = from.z;
+      anchor->transform().position(at);
+    }
+  }
+  engine::GameObject* icon = engine::GameObject::Create("TargetFlyIcon");
+  icon->layer(NotRayLayer);
+  icon->transform().position(from);
+  icon->transform().localScale({0.6f, 0.6f, 1});
+  if (counter != nullptr && counter->sprite()) {
+    auto* sr = icon->AddComponent<engine::SpriteRenderer>();
+    sr->sprite(counter->sprite());
+    sr->sortingOrder(kTargetIconOrder);
+  }
+  auto* fly = icon->AddComponent<ClearGimmickEffect>();
+  fly->targetObject = anchor;
+  fly->gameController = this;
 }
 
 engine::GameObject* GameController::PopEffectTemplate(int kind, int subColour) const {

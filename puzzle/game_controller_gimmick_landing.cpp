@@ -118,8 +118,7 @@ void GameController::GimmickShow(GimmickEvent e, Bubble& b, int, int) {
     }
     case GimmickEvent::GrowthCleared:
       ++clearGrowthCount;
-      // Shown at once until the flying target icons raise the shown counter themselves.
-      ++clearGrowthNow;
+      FlyTargetIcon(b.transform().position());
       LogoEffectOn(LogoEffectName::ClearGrowth);
       ++nonGimmickCt;
       score -= 600;

@@ -181,8 +181,7 @@ void GameController::DropTargetFall(Bubble& cell) {
                          ? ObjectAt(clearDropEraseList, size - 1)->transform().localScale()
                          : engine::Vector3::one());
   ++clearDropCount;
-  // Shown at once until the flying target icons raise the shown counter themselves.
-  ++clearDropNow;
+  FlyTargetIcon(at);
   LogoOn(*this, LogoEffectName::ClearDrop);
 }
 

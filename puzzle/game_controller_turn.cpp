@@ -182,6 +182,7 @@ void GameController::BubbleHitCall() {
     if (b.noneFlg) return;
     if (ClearRotateCheckSub(b)) {
       ++clearRotateCount;
+      FlyTargetIcon(b.transform().position());
       LogoEffectOn(LogoEffectName::ClearRotate);
       b.noneFlg = true;
       b.gameObject().SetActive(false);

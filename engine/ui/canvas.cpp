@@ -63,6 +63,25 @@ void Canvas::Walk(const std::function<bool(const UiNode&)>& enter,
   WalkNode(gameObject(), root, true, enter, leave, lb);
 }
 
+std::optional<Vector2> Canvas::ScreenPointOf(const GameObject& go) {
+  // The outermost active canvas above it walks it (an inner one is walked by its parent).
+  const Canvas* root = nullptr;
+  for (const Transform* t = &go.transform(); t != nullptr; t = t->parent()) {
+    for (const Canvas* c : t->gameObject().GetComponents<Canvas>()) {
+      if (c->isActiveAndEnabled()) root = c;
+    }
+  }
+  if (root == nullptr) return std::nullopt;
+  std::optional<Vector2> found;
+  root->Walk([&](const UiNode& node) {
+    if (found) return false;
+    if (node.object == &go) found = node.frame.ToScreen({0, 0});
+    return !found.has_value();
+  });
+  if (!found) return std::nullopt;
+  return Vector2{found->x, Screen::letterbox().FlipY(found->y)};
+}
+
 const UiParts& Canvas::PartsOf(GameObject& go) const {
   UiParts& p = parts_[go.GetInstanceID()];
   p.seen = walks_;

@@ -3,6 +3,7 @@
 // letterboxed game area. Canvases draw after every camera, lower sortingOrder first; inside
 // a canvas children draw in sibling order (later on top).
 
+#include <optional>
 #include <unordered_map>
 
 #include <functional>
@@ -40,6 +41,9 @@ class Canvas final : public Behaviour, public OverlayDrawable {
   // its children and returns false to skip them; `leave` runs after them.
   void Walk(const std::function<bool(const UiNode&)>& enter,
             const std::function<void(const UiNode&)>& leave = {}) const;
+  // Where an object of an active canvas has its pivot on screen, in screen pixels (origin
+  // bottom-left, as cameras take them); none when no active canvas draws it.
+  static std::optional<Vector2> ScreenPointOf(const GameObject& go);
 
  private:
   void WalkNode(GameObject& go, const UiNode& parent, bool is_root,

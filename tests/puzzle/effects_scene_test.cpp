@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/time.h"
+#include "engine/ui/text.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/shoot_bubble.h"
 #include "tests/puzzle/play_scene_test.h"
@@ -88,6 +89,25 @@ TEST_P(PopPace, SevenErasedCellsPopOverSixTenthsOfASecondTheFirstAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(TimeScales, PopPace,
                          ::testing::Values(PaceCase{"NormalTime", 1}, PaceCase{"SlowedTime", 0.25f}));
+
+TEST_F(EffectsScene, ACountedTargetRaisesTheShownCounterWhenItsIconArrives) {
+  // Two green colour targets; the one in the group pops, the other keeps the stage going.
+  Open("c1.1.0.0.0.0.0.0.0.c1;0.0.0.0.0.0.0.0.0.0;0.0.0.0.0.0.0.0.0.0.0");
+  ASSERT_EQ(gc->clearColorMax, 2);
+  Land(2, 0, BT::Green);
+  ASSERT_TRUE(run->StepUntil(100, [&] { return gc->eraseBubbleList.empty(); }));
+  EXPECT_EQ(gc->clearColorCount, 1) << "counted by the turn";
+  EXPECT_EQ(gc->clearColorNow, 0) << "shown only when the icon arrives";
+  engine::GameObject* icon = engine::GameObject::Find("TargetFlyIcon");
+  ASSERT_NE(icon, nullptr);
+  const engine::Vector3 start = icon->transform().position();
+  run->StepSeconds(0.4f);
+  EXPECT_EQ(engine::Vector3::Distance(icon->transform().position(), start), 0) << "it stands first";
+  ASSERT_TRUE(run->StepUntil(200, [&] { return gc->clearColorNow == 1; }));
+  run->Step();
+  EXPECT_EQ(gc->clearNumText->text(), "1/2");
+  EXPECT_EQ(engine::GameObject::Find("TargetFlyIcon"), nullptr) << "gone once it arrived";
+}
 
 TEST_F(EffectsScene, RecordsOfASmallGroupPopNothingButTakeOneTickEach) {
   Open("1.0.0.0.0.0.0.0.0.0.c2;0.0.0.0.0.0.0.0.0.0;0.0.0.0.0.0.0.0.0.0.0");
