@@ -200,6 +200,8 @@ void GameController::Update() {
   const float dt = engine::Time::deltaTime();
 
   Step("CatMotion");
+  Cat1AnimatorCheck();
+  Cat2AnimatorCheck();
   Step("FrameCheck");
   FrameCheck();
   Step("TargetCount");

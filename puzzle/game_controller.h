@@ -15,6 +15,7 @@
 //   game_controller_score.cpp       the rolling score, the star gauge, the clear count
 //   game_controller_end.cpp         the clear and failure sequences and results
 //   game_controller_report.cpp      the play report and the ways out of the scene
+//   game_controller_cat.cpp         the two cats' motions and the landing wobble
 
 #include <functional>
 #include <string>
@@ -104,6 +105,8 @@ class GameController final : public engine::Behaviour {
     Unrivaled = 12, Almighty = 13, Adhention = 14,
   };
   static constexpr int EraseEffectCount = 15;
+  enum class Cat1Motion { Normal = 0, Aim = 1, Throw = 2, Finish = 3 };
+  enum class Cat2Motion { Normal = 0, Trade = 1 };
 
   // --- values the scene may tune ---
   float eraseCoolTime = 0.1f;
@@ -136,6 +139,10 @@ class GameController final : public engine::Behaviour {
   engine::Ref<engine::GameObject> lifeConsumptionParent;
   engine::Ref<engine::Text> dummyLifeText;
   engine::Ref<engine::Animator> cat1MotionAnimator, cat2MotionAnimator;
+  // The last value written to each cat's "Motion" and the last motion asked for.
+  int cat1MotionNumber = 0, cat2MotionNumber = 0;
+  Cat1Motion nowCat1Motion = Cat1Motion::Normal;
+  Cat2Motion nowCat2Motion = Cat2Motion::Normal;
 
   // --- board (scene data) ---
   engine::Ref<Bubble> bubble;  // the template cell; its parent is the cell holder
@@ -255,6 +262,12 @@ class GameController final : public engine::Behaviour {
   void ShootChangeButton();
   void ShootChangeCheck();
   void ShootChangeObjectOff();
+
+  // --- cats (game_controller_cat.cpp) ---
+  void Cat1MotionSet(Cat1Motion motion);
+  void Cat2MotionSet(Cat2Motion motion);
+  void Cat1AnimatorCheck();
+  void Cat2AnimatorCheck();
 
   // --- shell ---
   void EscapeCheck();

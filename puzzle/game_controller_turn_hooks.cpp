@@ -24,7 +24,6 @@ void GameController::RoundBreakCheck(int, int) {}
 void GameController::BreakSideAllCheck(int, int) {}
 void GameController::GreenSkill(int, int) {}
 void GameController::ItemButtonReflesh() {}
-void GameController::AnimationSet(int, int) {}
 void GameController::HitMove(int, int) {}
 void GameController::GuideReset() {}
 void GameController::ShakeCameraSet(int) {}

@@ -17,6 +17,7 @@
 #include "engine/ui/text.h"
 #include "foundation/dialog_kit.h"
 #include "puzzle/aim_guide_scene.h"
+#include "puzzle/cat_animation.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene_turn.h"
 #include "puzzle/game_scene_ui.h"
@@ -155,6 +156,10 @@ void BuildGameScene() {
     engine::SpriteRenderer* pic = SpriteObj("Picture", &cell->transform(), "bubble_green", {}, kCellPictureScale, 10);
     b->spriteRenderer = pic;
     b->sphereCollider = col;
+    // Off until the cell's first landing wobble switches it on.
+    b->animator = cell->AddComponent<engine::Animator>();
+    b->animator->runtimeAnimatorController(CatAnimation::WobbleController());
+    b->animator->enabled(false);
     cell->SetActive(false);
     gc->bubble = b;
     for (int n = 0; n < 11; ++n) {
@@ -312,11 +317,12 @@ void BuildGameScene() {
     gc->shootChangeDummy2_1->gameObject().SetActive(false);
     swapGroup->SetActive(false);
 
-    engine::SpriteRenderer* cat1 = SpriteObj("Cat1", nullptr, "cat_shooter", {-1.85f, -4.45f, 0}, 1.0f, 36);
-    gc->cat1MotionAnimator = cat1->gameObject().AddComponent<engine::Animator>();
-    engine::SpriteRenderer* cat2 = SpriteObj("Cat2", nullptr, "cat_helper", {2.15f, -4.6f, 0}, 0.9f, 36);
-    cat2->flipX(true);
-    gc->cat2MotionAnimator = cat2->gameObject().AddComponent<engine::Animator>();
+    GameObject* cat1 = CatAnimation::BuildCat("Cat1", nullptr, true, -1.85f, -4.45f, 1.0f, 36);
+    gc->cat1MotionAnimator = cat1->AddComponent<engine::Animator>();
+    gc->cat1MotionAnimator->runtimeAnimatorController(CatAnimation::Cat1Controller());
+    GameObject* cat2 = CatAnimation::BuildCat("Cat2", nullptr, false, 2.15f, -4.6f, 0.9f, 36);
+    gc->cat2MotionAnimator = cat2->AddComponent<engine::Animator>();
+    gc->cat2MotionAnimator->runtimeAnimatorController(CatAnimation::Cat2Controller());
   }
 
   // --- the canvas: header, press areas, dialogs ---
