@@ -164,6 +164,15 @@ std::shared_ptr<AnimatorController> MakeWobble() {
   return Finish(ctrl);
 }
 
+std::shared_ptr<AnimatorController> MakeHintPulse() {
+  auto ctrl = std::make_shared<AnimatorController>("GuidePulse");
+  ctrl->AddLayer("Base Layer");
+  auto clip = Clip("GuidePulse", 0.9f, WrapMode::Loop);
+  ScaleXY(*clip, "", {{0, 0.7f}, {0.45f, 0.85f}, {0.9f, 0.7f}}, {{0, 0.7f}, {0.45f, 0.85f}, {0.9f, 0.7f}});
+  ctrl->AddState(0, "Pulse", clip);
+  return Finish(ctrl);
+}
+
 // A part pivots about (px, py) of the canvas: the pivot object stands there and its picture
 // is set back by the same amount, so turning the pivot turns the part about that point.
 void Part(engine::Transform& root, const std::string& cat, const char* part, float px, float py, int order) {
@@ -188,6 +197,10 @@ std::shared_ptr<const AnimatorController> Cat1Controller() {
 }
 std::shared_ptr<const AnimatorController> Cat2Controller() {
   static const std::shared_ptr<const AnimatorController> c = MakeCat2();
+  return c;
+}
+std::shared_ptr<const AnimatorController> HintPulseController() {
+  static const std::shared_ptr<const AnimatorController> c = MakeHintPulse();
   return c;
 }
 std::shared_ptr<const AnimatorController> WobbleController() {

@@ -33,6 +33,8 @@ inline constexpr std::string_view kWobble = "Bubble Wobble";
 std::shared_ptr<const engine::AnimatorController> Cat1Controller();
 std::shared_ptr<const engine::AnimatorController> Cat2Controller();
 std::shared_ptr<const engine::AnimatorController> WobbleController();
+// The idle hint's highlight: a slow pulse of scale, looping.
+std::shared_ptr<const engine::AnimatorController> HintPulseController();
 
 // Builds a cat's parts under a new object at `local` (world space when parent is null),
 // drawn from `sortingOrder` up. `shooter` picks the orange shooter (tail right, paw toward

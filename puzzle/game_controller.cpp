@@ -267,6 +267,7 @@ void GameController::Update() {
 
   Step("Play");
   playTime += dt;
+  GuideCheck();
   TapCheck();
   ShootLineCheck();
   RotateCheck();

@@ -16,6 +16,7 @@
 //   game_controller_end.cpp         the clear and failure sequences and results
 //   game_controller_report.cpp      the play report and the ways out of the scene
 //   game_controller_cat.cpp         the two cats' motions and the landing wobble
+//   game_controller_hint.cpp        the idle hint
 
 #include <functional>
 #include <string>
@@ -268,6 +269,22 @@ class GameController final : public engine::Behaviour {
   void Cat2MotionSet(Cat2Motion motion);
   void Cat1AnimatorCheck();
   void Cat2AnimatorCheck();
+
+  // --- idle hint (game_controller_hint.cpp) ---
+  // Scene data: the highlight template, the ray's pivot (its origin) and a point turned
+  // with it (the ray points from the pivot to it; its rest place sets where the fan opens).
+  engine::Ref<engine::GameObject> guideEffect, guideObject1, guideObject2;
+  std::vector<engine::Ref<engine::GameObject>> guideList;
+  void GuideCheck();
+  void GuideShootLineCollider(bool on);
+  void GuideRayCast();
+  bool GuideRayCastDoubleCheck(int x, int y);
+  bool GuideDoubleCheckSub(int x, int y, int nx, int ny, int xMaxS);
+  void GuideBubbleCheck(int x, int y);
+  bool GuideRangeSet(int x, int y, int nx, int ny, int xMaxS);
+  // Moves the rotating board's cells out from under the hub (false) or back (true); the
+  // hub's spin goes on at the same angular speed.
+  void GuideRotateParent(bool underHub);
 
   // --- shell ---
   void EscapeCheck();

@@ -199,6 +199,8 @@ void GameController::Shoot() {
   Show(otherColorChange2, false);
   Show(thisColorChange, false);
   SoundManager::PlaySe(SoundName::Se::SE_BubbleShoot);
+  // No hint while the shot flies and the turn resolves; the turn's end starts the next wait.
+  GuideReset();
   guidedFlg = true;
   if (CycleMode) {
     cycleAddFlag = true;

@@ -92,6 +92,7 @@ void GameController::ShootChangeButton() {
   }
   SoundManager::PlaySe(SoundName::Se::SE_BubbleTrade);
   Cat2MotionSet(Cat2Motion::Trade);
+  GuideReset();
   engine::SpriteRenderer* preview = shootBubbleSubSpriteRenderer.get();
   if (engine::SpriteRenderer* d = shootChangeDummy2_1.get()) {
     d->sprite(preview != nullptr ? preview->sprite() : nullptr);

@@ -25,7 +25,6 @@ void GameController::BreakSideAllCheck(int, int) {}
 void GameController::GreenSkill(int, int) {}
 void GameController::ItemButtonReflesh() {}
 void GameController::HitMove(int, int) {}
-void GameController::GuideReset() {}
 void GameController::ShakeCameraSet(int) {}
 
 void GameController::EraseEffectCheck() {

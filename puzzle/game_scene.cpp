@@ -1,5 +1,6 @@
 #include "puzzle/game_scene.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,14 @@ void BuildGameScene() {
     }
     gc->invisibleEffect = Template("InvisibleEffect", f, "puff", 0.8f, 20);
     gc->dropEffect = Template("DropEffect", f, "puff", 0.7f, 20);
+    {
+      // The idle hint's highlight: a soft glow ring over the cell, pulsing.
+      GameObject* glow = Template("GuideEffect", f, "shot_glow", 0.75f, 15);
+      glow->GetComponent<engine::SpriteRenderer>()->color(Color(1, 1, 0.75f, 0.95f));
+      auto* a = glow->AddComponent<engine::Animator>();
+      a->runtimeAnimatorController(CatAnimation::HintPulseController());
+      gc->guideEffect = glow;
+    }
   }
 
   // --- launcher, loaded shot, preview, swap pictures, cats ---
@@ -317,6 +326,21 @@ void BuildGameScene() {
     gc->shootChangeDummy2_1->gameObject().SetActive(false);
     swapGroup->SetActive(false);
 
+    // The idle hint's ray pivot at the launcher; its direction point rests 66.875 degrees
+    // left of straight up, so the 133.75 degree fan opens evenly about the vertical.
+    GameObject* hintPivot = Make("GuidePivot", nullptr, {0, kShooterY, 0});
+    gc->guideObject1 = hintPivot;
+    const float rest = 66.875f * 3.14159265f / 180.0f;
+    gc->guideObject2 = Make("GuidePoint", &hintPivot->transform(), {-std::sin(rest), std::cos(rest), 0});
+    for (float side : {-1.0f, 1.0f}) {
+      // Out of the aim's casts and the shots' way (layer 11), seen only by the hint.
+      GameObject* wall = Make(side < 0 ? "GuideSideLeft" : "GuideSideRight", nullptr, {side * 2.91f, 1.0f, 0});
+      wall->tag("GuideSide");
+      wall->layer(GameController::CycleNotRayLayer);
+      auto* box = wall->AddComponent<engine::BoxCollider>();
+      box->size({0.2f, 12, 1});
+      box->isTrigger(true);
+    }
     GameObject* cat1 = CatAnimation::BuildCat("Cat1", nullptr, true, -1.85f, -4.45f, 1.0f, 36);
     gc->cat1MotionAnimator = cat1->AddComponent<engine::Animator>();
     gc->cat1MotionAnimator->runtimeAnimatorController(CatAnimation::Cat1Controller());
