@@ -53,6 +53,7 @@ void GameController::Start() {
   Show(debugObj, DebugMode);
 
   InitializePlay();
+  DebugInitialize();
 
   if (ShootBubble* shot = shootBubble.get()) shot->gameObject().SetActive(false);
   itemReflectionFlg = true;

@@ -17,6 +17,7 @@
 //   game_controller_report.cpp      the play report and the ways out of the scene
 //   game_controller_cat.cpp         the two cats' motions and the landing wobble
 //   game_controller_hint.cpp        the idle hint
+//   game_controller_debug.cpp       the developer panel and the board peek
 
 #include <functional>
 #include <string>
@@ -50,6 +51,7 @@ class ShootLine;
 class LaserManager;
 namespace engine {
 class BoxCollider;
+class InputField;
 }  // namespace engine
 
 class GameController final : public engine::Behaviour {
@@ -285,6 +287,32 @@ class GameController final : public engine::Behaviour {
   // Moves the rotating board's cells out from under the hub (false) or back (true); the
   // hub's spin goes on at the same angular speed.
   void GuideRotateParent(bool underHub);
+
+  // --- developer panel and board peek (game_controller_debug.cpp) ---
+  // The panel's operations do nothing unless DebugMode is set, which the game never does.
+  engine::Ref<engine::InputField> debugInputField;
+  engine::Ref<engine::GameObject> upChackButtonGarde;
+  float stageChackUpTimer = 0;
+  void DebugInitialize();
+  void StageChangeButton();
+  void AnimationChangeButton();
+  void EndlessButton();
+  void ResetButton();
+  void DebugStageNumberChange();
+  void DebugLifeRepair();
+  void DebugDiamondPlus();
+  void PlantReset();
+  void DebugItemPlus();
+  void DebugNextStageButton(int upNum);
+  void DebugSlowShot();
+  // The peek: the board slides down by at most 2.25 (never below height 0) along an
+  // S-curve while its control is held, and back three times faster after.
+  void StageChackFlgChange(bool value);
+  void StageChackUp();
+  void StageChackDown();
+  void StageChackClose();
+  // The peek's easing: 0 at x = 0, 1 at x = 1, gain g.
+  static float StageChackRate(float x, float g);
 
   // --- shell ---
   void EscapeCheck();

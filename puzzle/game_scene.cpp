@@ -1,6 +1,7 @@
 #include "puzzle/game_scene.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "foundation/button_pointer_down.h"
 #include "foundation/dialog_kit.h"
 #include "puzzle/aim_guide_scene.h"
 #include "puzzle/cat_animation.h"
@@ -109,6 +112,70 @@ void Stars(Transform* parent, float y, int lit) {
     const float lift = i == 1 ? 24.0f : 0.0f;
     UiImage("Star" + std::to_string(i + 1), parent, i < lit ? "star_on" : "star_off", {110, 110}, {x, y + lift});
   }
+}
+
+// The developer panel: shown only with DebugMode. Two columns of small buttons at the
+// bottom right, the stage-number field, and the board peek held from its own button.
+void BuildDebugPanel(GameController& gc, Transform* canvas) {
+  GameObject* panel = Ui("DebugPanel", canvas, {330, 560}, {185, -330});
+  engine::Image* back = panel->AddComponent<engine::Image>();
+  back->color(Color(0, 0, 0, 0.45f));
+  back->raycastTarget(false);
+  Transform* t = &panel->transform();
+  UiText("Title", t, "DEBUG", {300, 36}, {0, 255}, 24, Color::white());
+  const engine::Ref<GameController> c(&gc);
+  struct Entry {
+    const char* label;
+    std::function<void(GameController&)> run;
+  };
+  const std::vector<Entry> entries = {
+      {"关卡 1/2", [](GameController& g) { g.StageChangeButton(); }},
+      {"动画", [](GameController& g) { g.AnimationChangeButton(); }},
+      {"无尽", [](GameController& g) { g.EndlessButton(); }},
+      {"重置", [](GameController& g) { g.ResetButton(); }},
+      {"生命", [](GameController& g) { g.DebugLifeRepair(); }},
+      {"钻石+100", [](GameController& g) { g.DebugDiamondPlus(); }},
+      {"植物", [](GameController& g) { g.PlantReset(); }},
+      {"道具+1", [](GameController& g) { g.DebugItemPlus(); }},
+      {"上一关", [](GameController& g) { g.DebugNextStageButton(-1); }},
+      {"下一关", [](GameController& g) { g.DebugNextStageButton(1); }},
+      {"慢速", [](GameController& g) { g.DebugSlowShot(); }},
+      {"跳转", [](GameController& g) { g.DebugStageNumberChange(); }},
+  };
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const float x = i % 2 == 0 ? -78.0f : 78.0f;
+    const float y = 205 - static_cast<float>(i / 2) * 66;
+    engine::Button* b = UiButton(std::string("Debug_") + std::to_string(i), t, "button_blue", entries[i].label,
+                                 {150, 58}, {x, y});
+    b->onClick.push_back([c, run = entries[i].run] {
+      if (GameController* g = c.get()) run(*g);
+    });
+  }
+  GameObject* field = Ui("StageField", t, {150, 58}, {-78, -205});
+  field->AddComponent<engine::Image>()->color(Color(1, 1, 1, 0.9f));
+  auto* input = field->AddComponent<engine::InputField>();
+  input->textComponent(UiText("Text", &field->transform(), "", {140, 50}, {0, 0}, 28, kInk));
+  gc.debugInputField = input;
+  engine::Button* peek = UiButton("StageChackButton", t, "button_orange", "偷看", {150, 58}, {78, -205});
+  auto* hold = peek->gameObject().AddComponent<ButtonPointerDown>();
+  hold->longPressIntervalSeconds = 0;
+  hold->OnPointerDownEvent.push_back([c] {
+    if (GameController* g = c.get()) g->StageChackFlgChange(true);
+  });
+  hold->OnPointerDownUpdateEvent.push_back([c] {
+    if (GameController* g = c.get()) g->StageChackUp();
+  });
+  hold->OnPointerUpUpdateEvent.push_back([c] {
+    if (GameController* g = c.get()) g->StageChackDown();
+  });
+  // While the peek is armed the board behind stays out of reach of presses.
+  engine::Image* guard = UiImage("UpChackButtonGarde", canvas, "", {720, 1280}, {0, 0});
+  guard->color(Color(0, 0, 0, 0));
+  guard->raycastTarget(true);
+  guard->gameObject().SetActive(false);
+  gc.upChackButtonGarde = &guard->gameObject();
+  panel->SetActive(false);
+  gc.debugObj = panel;
 }
 
 }  // namespace
@@ -397,8 +464,7 @@ void BuildGameScene() {
     header->SetActive(false);
     gc->headerObject = header;
     gc->plusBallIcon = &UiImage("PlusBallIcon", canvas, "star_on", {60, 60}, {-300, -560})->gameObject();
-    gc->debugObj = &UiText("DebugPanel", canvas, "DEBUG", {200, 40}, {260, -600}, 24, white)->gameObject();
-    gc->debugObj->SetActive(false);
+    BuildDebugPanel(*gc, canvas);
   }
 
   // The input guard keeps presses off the board and its buttons, never off a dialog: the
