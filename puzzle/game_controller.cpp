@@ -184,19 +184,6 @@ void GameController::MoveObjectCheck() {
   }
 }
 
-void GameController::StartDialogSet() {
-  Show(startDialog, true);
-  Show(guardObject, false);
-  SoundManager::PlayMe(SoundName::Se::ME_Start, 0.2f);
-}
-
-void GameController::TutorialSetFirst() {
-  tutorialFirstFlg = true;
-  Show(shootBubbleEffectParent, true);
-  ShowQueuedShots(true);
-  if (ShootBubble* s = shootBubbleTemp.get()) s->gameObject().SetActive(true);
-}
-
 void GameController::Update() {
   const float dt = engine::Time::deltaTime();
 

@@ -18,6 +18,7 @@
 //   game_controller_cat.cpp         the two cats' motions and the landing wobble
 //   game_controller_hint.cpp        the idle hint
 //   game_controller_debug.cpp       the developer panel and the board peek
+//   game_controller_tutorial.cpp    the start dialog, tutorial pages and first-play guidance
 
 #include <functional>
 #include <string>
@@ -313,6 +314,26 @@ class GameController final : public engine::Behaviour {
   void StageChackClose();
   // The peek's easing: 0 at x = 0, 1 at x = 1, gain g.
   static float StageChackRate(float x, float g);
+
+  // --- start dialog, tutorials, first-play guidance (game_controller_tutorial.cpp) ---
+  enum class TutorialFirstName {
+    Stage1 = 0, Stage2 = 1, Stage3 = 2, Stage4 = 3, Stage5 = 4, Stage7 = 5, Stage8 = 6, Stage10 = 7,
+    Stage12 = 8, Stage15 = 9, Stage16 = 10, Stage18 = 11, Stage21 = 12, Stage29 = 13, Stage30 = 14,
+    Stage42 = 15, Stage43 = 16, Stage48 = 17, Stage77 = 18, StageCycle = 19, Stage163 = 20, Stage169 = 21,
+  };
+  enum class TutorialSecondName { Stage5 = 0, Stage7 = 1, Stage11 = 2, Stage14 = 3, Stage16 = 4, Stage20 = 5, StageCycle = 6 };
+  engine::Ref<engine::GameObject> clearConditionDrop, clearConditionColor, clearConditionRotate, clearConditionGrowth,
+      clearConditionCycle;
+  std::vector<engine::Ref<engine::GameObject>> tutorialFirstList, tutorialSecondList;
+  engine::Ref<engine::GameObject> releaseAlParent, releasePeParent, releaseCCParent;
+  engine::Ref<engine::GameObject> stage1FirstDialog, stage1First2Dialog;
+  // The page shown before play of a stage, or -1; the page after its result, or -1.
+  static int TutorialFirstPage(int stage);
+  static int TutorialSecondPage(int stage);
+  void TutorialSetSecond();
+  void Stage1FirstChack();
+  // The first shot of the first play: the second guidance follows after stage1FirstWaitTime.
+  void Stage1FirstShot();
 
   // --- shell ---
   void EscapeCheck();

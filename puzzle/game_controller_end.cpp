@@ -260,6 +260,7 @@ void GameController::Clear() {
   (void)starsMissing;  // told to the boost-retry offer once it exists
   Show(pauseDialog, false);
   StartCoroutine(StarSounds(this));
+  TutorialSetSecond();
 }
 
 void GameController::LastStageCheck() {

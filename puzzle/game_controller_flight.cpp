@@ -206,11 +206,7 @@ void GameController::Shoot() {
     cycleAddFlag = true;
     cycleAddStart = true;
   }
-  if (SaveData::TutorialStageFirst() == 0) {
-    SaveData::TutorialStageFirst(1);
-    Show(stage1FirstHole, false);
-    if (engine::BoxCollider* box = stage1FirstCollider.get()) box->gameObject().SetActive(false);
-  }
+  if (SaveData::TutorialStageFirst() == 0 && !CycleMode) Stage1FirstShot();
 }
 
 void GameController::FrameCheck() {

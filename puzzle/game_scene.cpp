@@ -24,6 +24,7 @@
 #include "puzzle/cat_animation.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene_turn.h"
+#include "puzzle/game_scene_tutorial.h"
 #include "puzzle/game_scene_ui.h"
 #include "puzzle/shoot_bubble.h"
 
@@ -478,21 +479,7 @@ void BuildGameScene() {
   }
 
   // Dialogs, in drawing order (later on top).
-  {
-    GameObject* start = Dialog("StartDialog", canvas, "目标", {560, 420});
-    Transform* t = Content(start);
-    UiImage("TargetIcon", t, "target_colour_red", {120, 120}, {0, 30});
-    UiText("Text", t, "消除所有目标泡泡!", {480, 60}, {0, -90}, 32, kInk);
-    UiImage("Cat", t, "guide_cat", {130, 130}, {200, -170});
-    gc->startDialog = start;
-  }
-  {
-    GameObject* tutorial = Dialog("TutorialDialog", canvas, "提示", {600, 560});
-    UiImage("Cat", Content(tutorial), "guide_cat", {180, 180}, {0, 40});
-    UiText("Text", Content(tutorial), "拖动瞄准, 松开发射!", {520, 60}, {0, -120}, 32, kInk);
-    UiButton("OkButton", Content(tutorial), "button_green", "好的", {240, 90}, {0, -210});
-    gc->tutorialDialog = tutorial;
-  }
+  BuildStartDialogAndTutorials(*gc, canvas);
   {
     GameObject* pause = Dialog("Pause Dialog (Hide)", canvas, "暂停", {560, 600}, true);
     Transform* t = Content(pause);
