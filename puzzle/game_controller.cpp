@@ -53,6 +53,7 @@ void GameController::Start() {
   Show(debugObj, DebugMode);
 
   InitializePlay();
+  DebugInitialize();
 
   if (ShootBubble* shot = shootBubble.get()) shot->gameObject().SetActive(false);
   itemReflectionFlg = true;
@@ -186,23 +187,12 @@ void GameController::MoveObjectCheck() {
   }
 }
 
-void GameController::StartDialogSet() {
-  Show(startDialog, true);
-  Show(guardObject, false);
-  SoundManager::PlayMe(SoundName::Se::ME_Start, 0.2f);
-}
-
-void GameController::TutorialSetFirst() {
-  tutorialFirstFlg = true;
-  Show(shootBubbleEffectParent, true);
-  ShowQueuedShots(true);
-  if (ShootBubble* s = shootBubbleTemp.get()) s->gameObject().SetActive(true);
-}
-
 void GameController::Update() {
   const float dt = engine::Time::deltaTime();
 
   Step("CatMotion");
+  Cat1AnimatorCheck();
+  Cat2AnimatorCheck();
   Step("FrameCheck");
   FrameCheck();
   Step("TargetCount");
@@ -272,6 +262,7 @@ void GameController::Update() {
 
   Step("Play");
   playTime += dt;
+  GuideCheck();
   TapCheck();
   ShootLineCheck();
   RotateCheck();
