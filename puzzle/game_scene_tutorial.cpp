@@ -34,6 +34,10 @@ constexpr Vector2 kSwap{105, -470};
 constexpr Vector2 kLeftWall{-290, 60};
 constexpr Vector2 kBoard{0, 250};
 constexpr Vector2 kTarget{0, 585};
+// The item buttons under the board (game_scene_items.cpp), the free items' pages point at.
+constexpr Vector2 kPenetrationButton{-170, -588};
+constexpr Vector2 kAlmightyButton{0, -588};
+constexpr Vector2 kColourChangeButton{190, -588};
 
 struct PageSpec {
   const char* picture;
@@ -47,8 +51,8 @@ const PageSpec kFirst[] = {
     {"bubble_red", true, kShooter, 1.0f},          {"swap_icon", true, kSwap, 0.8f},
     {"aim_marker", true, kLeftWall, 1.3f},         {"rotate_hub", true, kBoard, 2.0f},
     {"target_drop_1", true, kTarget, 0.9f},        {"gimmick_ice_2", true, kBoard, 2.0f},
-    {"star_on", true, kShooter, 1.0f},             {"gimmick_crate_2", true, kBoard, 2.0f},
-    {"star_on", true, kShooter, 1.0f},             {"star_on", true, kShooter, 1.0f},
+    {"item_almighty", true, kAlmightyButton, 0.9f}, {"gimmick_crate_2", true, kBoard, 2.0f},
+    {"item_penetration", true, kPenetrationButton, 0.9f}, {"item_color_change", true, kColourChangeButton, 0.9f},
     {"target_colour_red", true, kTarget, 0.9f},    {"gimmick_infection", true, kBoard, 2.0f},
     {"gimmick_break_round", true, kBoard, 2.0f},   {"gimmick_invisible", true, kBoard, 2.0f},
     {"gimmick_rotate_right", true, kBoard, 2.0f},  {"target_growth_green", true, kTarget, 0.9f},
