@@ -295,7 +295,10 @@ void GameController::LateUpdate() {
   if (!EndFlg && !ClearFlg && !GameOverFlg) RayCastDummy();
 }
 
-void GameController::OnApplicationQuit() { ProgressMarker(5, 6, 9, 10); }
+void GameController::OnApplicationQuit() {
+  ProgressMarker(5, 6, 9, 10);
+  LeaveCycleWithRewards();
+}
 
 void GameController::ParticleCheck() {
   if (particleDialogList.empty() || particleObjectList.empty()) return;

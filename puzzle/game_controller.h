@@ -15,7 +15,9 @@
 //   game_controller_score.cpp       the rolling score, the star gauge, the clear count
 //   game_controller_end.cpp         the clear and failure sequences and results
 //   game_controller_report.cpp      the play report and the ways out of the scene
+//   game_controller_cycle.cpp       the cycle mode: rising board, reward draw, its end
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "puzzle/board_grid.h"
 #include "puzzle/bubble.h"
 #include "puzzle/colour_queue.h"
+#include "puzzle/cycle_reward.h"
 // aiming, aim guide, flight and landing
 #include "foundation/vector2_int.h"
 #include "puzzle/aim_path.h"
@@ -73,6 +76,15 @@ class GameController final : public engine::Behaviour {
   static inline bool BoostRetryUseFlg = false;
   static inline bool DebugTutorialFlg = false;
   static inline int CycleStageNum = -1;
+  // The cycle rewards' draw weights in band order; the server's general settings may
+  // replace them for the rest of the run. `getAllCount` is the last draw's total.
+  static inline int almightyGetRate = 2, penetarationGetRate = 2, colorChangeGetRate = 1, lifeGetRate = 7,
+                    ticketGetRate = 6, diamondGetRate = 10, diamondPieceGetRate = 72;
+  static inline std::int64_t getAllCount = 100;
+  static CycleReward::Weights RewardWeights();
+  static void SetRewardWeights(const CycleReward::Weights& weights);
+  // One reward kind drawn by the weights.
+  static int GetAllCountRandom();
 
   // --- constants ---
   static constexpr int DefaultLayer = 0;
@@ -467,6 +479,36 @@ class GameController final : public engine::Behaviour {
   void EraseEffectCheck();
   void DropEffectCheck();
   // ---- end of turn resolution, matching, falling, stage end, score and report ----
+
+  // ---- cycle mode (game_controller_cycle.cpp) ----
+  // One row of the cycle result: the kind's display position, its count and its reveal
+  // delay (the rows made before it).
+  struct CycleResultRow {
+    int position = 0;
+    int count = 0;
+    int delay = 0;
+    bool operator==(const CycleResultRow&) const = default;
+  };
+  bool cycleHighScore = false;
+  bool CycleHighScore() const { return cycleHighScore; }
+  bool cycleRewardsCredited = false;
+  std::vector<CycleResultRow> cycleResultRows;
+  engine::Ref<engine::GameObject> cycleEndDialog, cycleEndNothingItemParent;
+  engine::Ref<engine::Text> cycleBestScore, cycleScore;
+  // The ranking's reload (sends the stored best, then reloads the list); bound by the
+  // ranking's owner, unset while there is none.
+  std::function<void()> reloadRanking;
+  // Ends a cycle play after the refused continue offer.
+  void CycleEnd();
+  void PrintCycleHeader();
+  // Counts one reward of pot `num`'s stored kind for this play.
+  void CycleItemAdd(int num);
+  void CycleItemScoreAdd();
+  // Adds this play's rewards to the save once, whichever way the play is left.
+  void CreditCycleRewards();
+  // The same on a way out of the scene, stored at once.
+  void LeaveCycleWithRewards();
+  // ---- end of cycle mode ----
 
  private:
   void InitializePlay();

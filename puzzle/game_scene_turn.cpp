@@ -257,7 +257,11 @@ void BuildGameSceneTurnParts(GameController& gc) {
         GameController* g = ref.get();
         if (g == nullptr) return;
         if (GameObject* d = g->continueDialog.get()) d->SetActive(false);
-        g->GameOverDialogSet();
+        if (GameController::CycleMode) {
+          g->CycleEnd();
+        } else {
+          g->GameOverDialogSet();
+        }
       });
     }
   }
