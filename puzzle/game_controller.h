@@ -28,6 +28,7 @@
 #include "puzzle/board_grid.h"
 #include "puzzle/bubble.h"
 #include "puzzle/colour_queue.h"
+#include "puzzle/cycle_board.h"
 #include "puzzle/cycle_reward.h"
 // aiming, aim guide, flight and landing
 #include "foundation/vector2_int.h"
@@ -504,6 +505,34 @@ class GameController final : public engine::Behaviour {
   // Counts one reward of pot `num`'s stored kind for this play.
   void CycleItemAdd(int num);
   void CycleItemScoreAdd();
+  // The rising board.
+  float cycleAddTime = 12, cycleAddTimer = 0;
+  int cycleContinueLine = 0;
+  float cycleAddBubbleShafulTimer = 0, shafulCount = 0;
+  engine::Vector3 cycleAddBubbleParentPosition{};
+  bool isShaful = false, skipShaful = false;
+  CycleBoard::GimmickSteps gimmickSteps;
+  static constexpr int pinchLineNum = 3;
+  // The end line's height is this object's world height.
+  engine::Ref<engine::Transform> underLine;
+  engine::Ref<engine::GameObject> pinchObj, allDeleteImage;
+  engine::Ref<engine::Animator> pinchEffect;
+  // Objects shown only in the cycle mode, or only outside it.
+  std::vector<engine::Ref<engine::GameObject>> CycleGameObjOn, CycleGameObjOff;
+  void InitializeCycle();
+  // The cycle part of the frame: header, timer, add, all-clear and end line.
+  void CycleStep();
+  void CycleBubbleAllDeleteChack();
+  void CycleAddBubble();
+  void CycleAddBubbleMove();
+  // Two new rows on top of the board, renumbering every cell.
+  void CycleAddRows();
+  void LineOverChack();
+  // Moves the board towards the height its added and owed rows give.
+  void CycleBoardDescent();
+  // A continue's raise: the board goes back up `cycleContinueSubLine` rows, owed back by
+  // the next adds, and the timer restarts from its first interval with the next shot.
+  void CycleContinueRaise();
   // Adds this play's rewards to the save once, whichever way the play is left.
   void CreditCycleRewards();
   // The same on a way out of the scene, stored at once.

@@ -1,14 +1,23 @@
-// The cycle mode: the reward draw, the rewards won in a play and the end of a play with its
-// result rows, weekly best, ranking refresh and report.
+// The cycle mode: the rising board (row timer, shake, row add with its gimmick, all-clear,
+// end line and pinch), the reward draw, the rewards won in a play and the end of a play with
+// its result rows, weekly best, ranking refresh and report.
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/core/clock.h"
 #include "engine/core/game_object.h"
+#include "engine/anim/animator.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/text.h"
 #include "foundation/save_data.h"
+#include "foundation/sound_manager.h"
 #include "puzzle/game_controller.h"
 
 CycleReward::Weights GameController::RewardWeights() {
@@ -99,4 +108,235 @@ void GameController::CycleEnd() {
 
   SendServer(1);
   Show(pauseDialog, false);
+}
+
+void GameController::InitializeCycle() {
+  if (engine::Text* t = movesText.get()) t->gameObject().SetActive(!CycleMode);
+  if (CycleMode) {
+    Show(rotateThunder, false);
+    Show(plusBallIcon, false);
+  }
+  for (const auto& o : CycleGameObjOn) Show(o, CycleMode);
+  for (const auto& o : CycleGameObjOff) Show(o, !CycleMode);
+  gimmickSteps = CycleBoard::GimmickSteps{};
+  if (!CycleMode) return;
+  SaveData::CyclePlayCount(SaveData::CyclePlayCount() + 1);
+  cycleAddTime = cycleAddTimeMax;
+  for (int pot = 0; pot < 5; ++pot) {
+    if (SaveData::PlantItemLoad(pot) == CycleReward::kNone) SaveData::PlantItemRecord(pot, GetAllCountRandom());
+  }
+  engine::LogInfo("ダイヤのかけら　：" + std::to_string(SaveData::DiamondPiace()));
+}
+
+void GameController::CycleStep() {
+  PrintCycleHeader();
+  // The board, its timer and a running shake all stand still under these dialogs.
+  if (Shown(pauseCycleDialog) || Shown(continueDialog)) {
+    cycleAddFlag = false;
+    return;
+  }
+  if (cycleAddStart) cycleAddFlag = true;
+  if (!cycleAddFlag) return;
+  if (!Shown(startDialog)) cyclePlayTime += engine::Time::deltaTime();
+  moves = 10;
+  CycleBubbleAllDeleteChack();
+  CycleAddBubble();
+  LineOverChack();
+}
+
+void GameController::CycleAddBubble() {
+  const CycleBoard::TimerSettings settings{cycleAddTimeMax, cycleAddTimeMin, cycleAddSplitCount, cycleAddTimeTime};
+  CycleBoard::TimerState timer{cycleAddTime, cycleAddTimer, cycleAddTimeTimer};
+  const bool due = CycleBoard::TimerTick(settings, timer, engine::Time::deltaTime(), cycleAddFlag, addRunning);
+  cycleAddTime = timer.addTime;
+  cycleAddTimer = timer.addTimer;
+  cycleAddTimeTimer = timer.stepTimer;
+  if (due && !addRunning) {
+    addRunning = true;
+    cycleAddBubbleShafulTimer = 0;
+    if (const Bubble* temp = bubble.get()) {
+      if (const engine::Transform* holder = temp->transform().parent()) {
+        cycleAddBubbleParentPosition = holder->localPosition();
+      }
+    }
+    shafulCount = 0;
+    isShaful = true;
+  }
+  if (addRunning) CycleAddBubbleMove();
+}
+
+void GameController::CycleAddBubbleMove() {
+  engine::Transform* holder = bubble ? bubble->transform().parent() : nullptr;
+  const engine::Vector3 rest{0, cycleAddBubbleParentPosition.y, cycleAddBubbleParentPosition.z};
+  if (skipShaful) {
+    skipShaful = false;
+    isShaful = false;
+  } else if (isShaful) {
+    cycleAddBubbleShafulTimer += engine::Time::deltaTime();
+    if (cycleAddBubbleShafulTimer >= cycleAddBubbleShafulTime) {
+      if (holder != nullptr) holder->localPosition(rest);
+      isShaful = false;
+      return;  // the rows follow next frame
+    }
+    shafulCount += cycleAddBubbleShafulSpeed;
+    if (holder != nullptr) {
+      holder->localPosition({cycleAddBubbleParentPosition.x + std::sin(shafulCount) * cycleAddBubbleShafulWight,
+                             cycleAddBubbleParentPosition.y, cycleAddBubbleParentPosition.z});
+    }
+    return;
+  }
+  if (holder != nullptr) holder->localPosition(rest);
+  if (cycleContinueLine <= 0) {
+    CycleAddRows();
+  } else {
+    // Rows owed back after a continue: this add only lowers the board again.
+    cycleContinueLine = std::max(0, cycleContinueLine - 2);
+  }
+  SoundManager::PlaySe(SoundName::Se::SE_CycleMoveDown);
+  addRunning = false;
+}
+
+void GameController::CycleAddRows() {
+  Bubble* temp = bubble.get();
+  engine::Transform* holder = temp != nullptr ? temp->transform().parent() : nullptr;
+  if (temp == nullptr || holder == nullptr) {
+    engine::LogError("GameController: the scene has no template cell; no rows are added");
+    return;
+  }
+  const std::vector<CycleBoard::GimmickCell> gimmicks = CycleBoard::ChooseGimmick(score, gimmickSteps);
+  cycleAddLine += 2;
+  const engine::Vector3 scale = temp->transform().localScale();
+
+  std::vector<std::vector<engine::Ref<Bubble>>> added(2);
+  for (int r = 0; r < 2; ++r) {
+    const int count = r == 0 ? 11 : 10;
+    for (int x = 0; x < count; ++x) {
+      engine::GameObject* go = engine::Instantiate(&temp->gameObject(), holder);
+      go->transform().localScale(scale);
+      // Counted from the added line, so the new rows sit above the old top row.
+      go->transform().localPosition(SlotLocalPosition(x, r));
+      Bubble* b = go->GetComponent<Bubble>();
+      b->gameController = this;
+      BubbleTypeSet(*b, "&", x, r);
+      for (const CycleBoard::GimmickCell& g : gimmicks) {
+        if (g.row == r && g.column == x) {
+          const std::string_view token(&g.token, 1);
+          BubbleTypeSet(*b, token, x, r);
+          GimmickTypeSet(*b, token);
+        }
+      }
+      go->SetActive(true);
+      NormalEffectSet(*b);
+      ReliefEffectSet(*b);
+      // The half-slot gap at the walls of odd rows is closed by a body beside the end cells.
+      if (r == 1 && (x == 0 || x == 9)) {
+        if (!go->GetComponent<engine::Rigidbody>()) {
+          auto* rb = go->AddComponent<engine::Rigidbody>();
+          rb->useGravity(false);
+          rb->isKinematic(true);
+          b->rigidBody = rb;
+        }
+        if (engine::GameObject* dummyTemp = sideDummy.get()) {
+          engine::GameObject* d = engine::Instantiate(dummyTemp, &go->transform());
+          d->transform().localPosition(engine::Vector3{x == 0 ? -RangeX / scale.x : RangeX / scale.x, 0, 0});
+          d->SetActive(true);
+        }
+      }
+      added[static_cast<size_t>(r)].emplace_back(b);
+    }
+  }
+  bubbleList.insert(bubbleList.begin(), added.begin(), added.end());
+  for (int y = 0; y < static_cast<int>(bubbleList.size()); ++y) {
+    auto& row = bubbleList[static_cast<size_t>(y)];
+    for (int x = 0; x < static_cast<int>(row.size()); ++x) {
+      if (Bubble* b = row[static_cast<size_t>(x)].get()) {
+        b->PositionX = x;
+        b->PositionY = y;
+      }
+    }
+  }
+  mapSizeY = static_cast<int>(bubbleList.size());
+  for (EraseBubble& e : eraseBubbleList) e.y += 2;
+  // The ceiling slots stay above the new top row.
+  for (int i = 0; i < holder->childCount(); ++i) {
+    engine::Transform* child = holder->GetChild(i);
+    if (!child->gameObject().CompareTag("TopBubble")) continue;
+    engine::Vector3 p = child->localPosition();
+    p.y += 2 * RangeY;
+    child->localPosition(p);
+  }
+}
+
+namespace {
+
+bool OnBoard(const Bubble& b) { return b.gameObject().activeSelf() && !b.noneFlg; }
+
+}  // namespace
+
+void GameController::CycleBubbleAllDeleteChack() {
+  if (addRunning) return;
+  for (const auto& row : bubbleList) {
+    for (const auto& ref : row) {
+      if (const Bubble* b = ref.get(); b != nullptr && OnBoard(*b)) return;
+    }
+  }
+  cycleAddTimer = cycleAddTime;
+  score += cycleAllDeleteScore;
+  engine::LogInfo("All");
+  if (engine::GameObject* banner = allDeleteImage.get()) {
+    banner->SetActive(false);
+    engine::GameObject* copy = engine::Instantiate(banner, banner->transform().parent());
+    copy->transform().localPosition(banner->transform().localPosition());
+    copy->transform().localScale(banner->transform().localScale());
+    copy->SetActive(true);
+    engine::Destroy(copy, 2.0f);
+  }
+  SoundManager::PlayMe(SoundName::Se::ME_HighScore, 0.2f);
+  skipShaful = true;
+}
+
+void GameController::LineOverChack() {
+  if (shootFlg) return;
+  float lowest = std::numeric_limits<float>::infinity();
+  for (const auto& row : bubbleList) {
+    for (const auto& ref : row) {
+      if (const Bubble* b = ref.get(); b != nullptr && OnBoard(*b)) {
+        lowest = std::min(lowest, b->transform().position().y);
+      }
+    }
+  }
+  const engine::Transform* line = underLine.get();
+  const bool any = std::isfinite(lowest);
+  const float lineY = line != nullptr ? line->position().y : -std::numeric_limits<float>::infinity();
+  if (any && lowest < lineY) {
+    GameOverFlg = true;
+    cycleAddFlag = false;
+    tapFlg = false;
+  }
+  const bool pinch = any && lowest < lineY + static_cast<float>(pinchLineNum) * RangeY;
+  Show(pinchObj, pinch);
+  if (engine::Animator* a = pinchEffect.get()) a->speed(pinch ? 1.0f : 0.0f);
+}
+
+void GameController::CycleBoardDescent() {
+  engine::Transform* mp = moveParent.get();
+  if (mp == nullptr || Shown(pauseCycleDialog) || shootFlg) return;
+  const float target = -RangeY * static_cast<float>(cycleAddLine - cycleContinueLine);
+  engine::Vector3 p = mp->localPosition();
+  if (p.y > target) {
+    p.y = std::max(target, p.y - cyclemoMoveSpeed * engine::Time::deltaTime());
+  } else if (p.y < target) {
+    p.y = target;
+  } else {
+    return;
+  }
+  mp->localPosition(p);
+}
+
+void GameController::CycleContinueRaise() {
+  cycleAddStart = false;
+  cycleAddFlag = false;
+  cycleAddTimer = 0;
+  cycleAddTime = cycleAddTimeMax;
+  cycleContinueLine += static_cast<int>(cycleContinueSubLine);
 }

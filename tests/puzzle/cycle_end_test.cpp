@@ -65,8 +65,7 @@ TEST_F(CycleEnd, TwoKindsGiveTwoRowsAndNoRewardsShowTheEmptyPanel) {
   EXPECT_EQ(gc->cycleResultRows, (std::vector<Row>{{3, 1, 0}, {6, 3, 1}}));
   EXPECT_EQ(SaveData::Life(), lives + 1);
 
-  std::unique_ptr<engine::testing::Runner> second;
-  GameController* empty = cycle_fixture::OpenCycleScene(second);
+  GameController* empty = cycle_fixture::OpenCycleScene(run);
   ASSERT_NE(empty, nullptr);
   empty->cycleEndNothingItemParent = engine::Ref<engine::GameObject>(&empty->gameObject());
   const Stock before = Saved();
@@ -111,8 +110,7 @@ TEST_F(CycleEnd, RankingReloadsOnlyWithAUserName) {
   gc->CycleEnd();
   EXPECT_EQ(reloads, 0);
 
-  std::unique_ptr<engine::testing::Runner> second;
-  GameController* named = cycle_fixture::OpenCycleScene(second);
+  GameController* named = cycle_fixture::OpenCycleScene(run);
   named->reloadRanking = [&reloads] { ++reloads; };
   SaveData::UserName("Mittens");
   named->CycleEnd();

@@ -11,6 +11,7 @@ namespace cycle_fixture {
 inline GameController* OpenCycleScene(std::unique_ptr<engine::testing::Runner>& run,
                                       engine::testing::RunnerOptions options = {},
                                       const game_fixture::RendererSource& makeRenderer = {}) {
+  run.reset();  // one App at a time
   run = std::make_unique<engine::testing::Runner>(options);
   run->app().AddSystem(std::make_unique<engine::InputSystem>(std::make_unique<engine::ScriptedInput>()));
   run->app().AddSystem(std::make_unique<engine::UiSystem>());
