@@ -46,6 +46,7 @@ class Transform;
 }  // namespace engine
 
 class ShootBubble;
+class PotManager;
 class FinishBubble;
 class StarGetAnimation;
 class ShootLine;
@@ -519,6 +520,8 @@ class GameController final : public engine::Behaviour {
   engine::Ref<engine::Animator> pinchEffect;
   // Objects shown only in the cycle mode, or only outside it.
   std::vector<engine::Ref<engine::GameObject>> CycleGameObjOn, CycleGameObjOff;
+  // The five pots under the cycle board.
+  std::vector<engine::Ref<PotManager>> pots;
   void InitializeCycle();
   // The cycle part of the frame: header, timer, add, all-clear and end line.
   void CycleStep();

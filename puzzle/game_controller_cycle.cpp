@@ -19,6 +19,7 @@
 #include "foundation/save_data.h"
 #include "foundation/sound_manager.h"
 #include "puzzle/game_controller.h"
+#include "puzzle/pot.h"
 
 CycleReward::Weights GameController::RewardWeights() {
   return {almightyGetRate, penetarationGetRate, colorChangeGetRate, lifeGetRate,
@@ -124,6 +125,9 @@ void GameController::InitializeCycle() {
   cycleAddTime = cycleAddTimeMax;
   for (int pot = 0; pot < 5; ++pot) {
     if (SaveData::PlantItemLoad(pot) == CycleReward::kNone) SaveData::PlantItemRecord(pot, GetAllCountRandom());
+  }
+  for (const auto& p : pots) {
+    if (PotManager* m = p.get()) m->Relode();
   }
   engine::LogInfo("ダイヤのかけら　：" + std::to_string(SaveData::DiamondPiace()));
 }

@@ -18,6 +18,7 @@
 #include "foundation/dialog_kit.h"
 #include "puzzle/aim_guide_scene.h"
 #include "puzzle/game_controller.h"
+#include "puzzle/game_scene_cycle.h"
 #include "puzzle/game_scene_turn.h"
 #include "puzzle/game_scene_ui.h"
 #include "puzzle/shoot_bubble.h"
@@ -497,6 +498,7 @@ void BuildGameScene() {
   gc->particleDialogList = {gc->startDialog, gc->pauseDialog, gc->continueDialog, gc->clearDialog, gc->gameOverDialog};
   BuildAimGuide(*gc);  // aiming, aim guide, flight and landing
   BuildGameSceneTurnParts(*gc);  // score, star gauge, stage end and results
+  BuildCyclePots(*gc);
 }
 
 void BuildMainDemoBoard() {
