@@ -11,6 +11,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "foundation/save_data.h"
 #include "foundation/sound_manager.h"
+#include "puzzle/bubble.h"
 #include "puzzle/cycle_reward.h"
 #include "puzzle/game_controller.h"
 
@@ -53,7 +54,7 @@ void PotManager::SendAnimatorParam() {
 void PotManager::StampFirstBubble() const {
   const std::string stamp = SaveData::PlantTimeLoad(num);
   if (!stamp.empty()) {
-    if (engine::DateText::Parse(stamp)) return;
+    if (engine::DateText::ParseLocal(stamp)) return;
     // A stamp in an older or broken form would never let the plant's reset come due.
     engine::LogError("PotManager: pot " + std::to_string(num) + " has an unreadable time \"" + stamp +
                      "\"; it counts as none and starts again now");
@@ -142,13 +143,24 @@ engine::Routine PotManager::GetAnimation() {
 }
 
 void PotCollider::OnTriggerEnter(engine::Collider& other) {
-  engine::GameObject& go = other.gameObject();
-  if (!go.CompareTag("Bubble")) return;
+  engine::GameObject* go = &other.gameObject();
+  if (!go->CompareTag("Bubble")) return;
+  // The wall piece an odd row's end cell carries falls with it and shares its tag: it is
+  // that cell arriving, not a bubble of its own.
+  if (go->GetComponent<Bubble>() == nullptr) {
+    for (engine::Transform* up = go->transform().parent(); up != nullptr; up = up->parent()) {
+      if (up->gameObject().GetComponent<Bubble>() != nullptr) {
+        go = &up->gameObject();
+        break;
+      }
+    }
+  }
+  // Taken by the first area it touches, once.
+  if (!go->activeSelf()) return;
   PotManager* pot = manager.get();
   if (pot == nullptr) return;
-  // Taken out of play at once, so no later contact counts it twice.
-  go.SetActive(false);
-  engine::Destroy(&go);
+  go->SetActive(false);
+  engine::Destroy(go);
   pot->BubbleGet();
 }
 

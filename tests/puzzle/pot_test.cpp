@@ -175,6 +175,31 @@ TEST_F(Pots, ADroppedBubbleLandsInThePotBelowWhereItFell) {
   }
 }
 
+// An odd row's end cell falls with the wall piece it carries; the cell counts once even
+// when, turned in its fall, its wall piece reaches a pot first.
+TEST_F(Pots, AnEndCellWithItsWallPieceCountsOnce) {
+  Bubble* end = gc->CellAt(9, 5);
+  ASSERT_NE(end, nullptr);
+  Bubble* copy = gc->MakeFallingCopy(*end);
+  ASSERT_NE(copy, nullptr);
+  bool carriesDummy = false;
+  for (engine::Transform* child : copy->transform().children()) {
+    carriesDummy = carriesDummy || child->gameObject().name().find("SideDummy") != std::string::npos;
+  }
+  ASSERT_TRUE(carriesDummy);
+  run->Step();
+  copy->transform().position({Pot(1).transform().position().x, -3.0f, 0});
+  copy->transform().rotation(engine::Quaternion::Euler(0, 0, -90));  // the wall piece below
+  copy->rigidBody->velocity({0, 0, 0});
+  copy->rigidBody->angularVelocity({0, 0, 0});
+  engine::Ref<Bubble> watched(copy);
+  ASSERT_TRUE(run->StepUntil(240, [&] { return watched.get() == nullptr; }));
+  run->Step(30);
+  int total = 0;
+  for (int p = 0; p < 5; ++p) total += Pot(p).nowPoint;
+  EXPECT_EQ(total, 1);
+}
+
 TEST_F(Pots, OnlyBubblesAreCaught) {
   engine::GameObject* stone = engine::GameObject::Create("Stone");
   stone->transform().position({Pot(2).transform().position().x, -4.5f, 0});
