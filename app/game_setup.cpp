@@ -7,7 +7,9 @@
 #include "foundation/next_stage_request.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
+#include "puzzle/shop_dialog_seam.h"
 #include "social/twitter_sample.h"
+#include "worldmap/purchase_shop_manager.h"
 #include "worldmap/startup_steps.h"
 #include "worldmap/stage_select_manager.h"
 #include "worldmap/stage_select_scene.h"
@@ -31,6 +33,11 @@ void InstallSeams() {
   SetDebugModeSource([] { return GameController::DebugMode; });
   // The start-up scene's demo board is the play scene's board.
   SetDemoBoardBuilder(BuildMainDemoBoard);
+  // The play scene opens the map's diamond shop when diamonds are short.
+  SetShopDialogBuilder([](engine::Transform* canvas) -> engine::GameObject* {
+    PurchaseShopManager* shop = BuildShopDialog(canvas);
+    return shop != nullptr ? &shop->gameObject() : nullptr;
+  });
   StartupSteps::Install();
   // The play scene's next-stage button reaches the map's flag through this.
   SetNextStageSheetRequester([] { StageSelectManager::NextFlg = true; });

@@ -80,6 +80,45 @@ void BM_SceneTurnBurstAndFall(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneTurnBurstAndFall)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
+// One frame of the play scene while a big turn plays out: cells popping one by one and
+// dozens of falling cells on their way down.
+void BM_PlayFrameWhileFallsAndPopsRun(benchmark::State& state) {
+  const std::string saved = StageData::MapResource[1];
+  StageData::MapResource[1] = HangingBoard(48);
+  std::unique_ptr<engine::testing::Runner> run;
+  game_fixture::OpenGameScene(run, 1);
+  GameController* gc = GameSceneController();
+  run->StepUntil(1200, [&] { return gc->tutorialFirstFlg; });
+  SoundManager::Instance();
+  int frames = 0;
+  size_t falling = 0;
+  for (auto _ : state) {
+    // A new turn whenever the last one has played out, so every frame measured has work.
+    if (frames % 30 == 0) {
+      state.PauseTiming();
+      Bubble* landed = gc->CellAt(0, 1);
+      if (landed != nullptr && landed->noneFlg) {
+        landed->Initilize(gc->bubbleSpriteList[3], Bubble::BubbleType::Red, 0, 1);
+        landed->noneFlg = false;
+        gc->generateX = 0;
+        gc->generateY = 1;
+        gc->sameCount = 0;
+        gc->DeleteBubbleCheck(0, 1, false);
+        gc->BubbleHitCall();
+      }
+      state.ResumeTiming();
+    }
+    run->Step();
+    ++frames;
+    falling = 0;
+    for (const auto& c : gc->dropBubbleList) falling += c ? 1 : 0;
+  }
+  state.SetLabel(std::to_string(falling) + " still falling at the end");
+  run.reset();
+  StageData::MapResource[1] = saved;
+}
+BENCHMARK(BM_PlayFrameWhileFallsAndPopsRun)->Unit(benchmark::kMicrosecond)->Iterations(30);
+
 // One frame of the play scene while the clear drop and the finish bubbles run.
 void BM_ClearSequenceFrame(benchmark::State& state) {
   std::unique_ptr<engine::testing::Runner> run;

@@ -8,6 +8,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "foundation/android_agent.h"
 #include "foundation/demo_board.h"
 #include "foundation/font_manager.h"
 #include "foundation/localization.h"
@@ -110,6 +111,10 @@ void Build() {
   font_manager->fontChange = Label(*font_change, "", 10, Color::clear());
   font_default->SetActive(false);
   font_change->SetActive(false);
+
+  // The host bridge's agent: it survives every scene change, so the shop's rewarded videos
+  // and the advertisements of later scenes reach the host.
+  GameObject::Create("AndroidAgent")->AddComponent<AndroidAgent>();
 
   // The manager and what travels with it across scene changes.
   GameObject* manager_go = GameObject::Create("MainManager");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "puzzle/cell_rules.h"
 #include "stagedata/map_string.h"
 
 using BT = Bubble::BubbleType;
@@ -74,92 +75,60 @@ CellSpec BoardGrid::DecodeToken(std::string_view token, int randomMax, const Col
                        std::string(Bubble::BubbleTypeName(t.kind)));
   }
   bool clamped = false;
-  const char first = token.empty() ? '1' : token[0];
   // A digit that is no digit at all reads as the bare token's 1.
   const int d = t.hasDigit ? t.digit : 1;
   cell.kind = t.kind;
   cell.picture = CellPicture::Kind;
   cell.pictureIndex = static_cast<int>(t.kind);
+  const MapTokenInfo* info = t.info;
+  // Most of a map is empty slots; they carry nothing more.
+  if (info == nullptr || cell.kind == BT::None) return cell;
 
-  auto colourKind = [&](int c) {
+  if (info->randomPlain) {
+    const int c = std::clamp(draw(randomMax), 1, kMaxColour);
     cell.kind = static_cast<BT>(c);
     cell.pictureIndex = c;
-  };
+  }
+  // The digit, pulled into the range of the picture list it indexes.
+  int value = 0;
+  switch (info->digit) {
+    case TokenDigit::Colour:
+      value = info->digitRule == TokenDigitRule::RandomWhenBare && !t.hasDigit
+                  ? std::clamp(draw(6), 1, kMaxColour)
+                  : ClampDigit(d, kMaxColour, clamped);
+      cell.colorSubType = value;
+      break;
+    case TokenDigit::HitPoints:
+      value = ClampDigit(d, kMaxHitPoint, clamped);
+      cell.hitPoint = value;
+      break;
+    case TokenDigit::DropSize:
+      value = ClampDigit(d, kMaxDropSize, clamped);
+      cell.clearDropType = value;
+      break;
+    case TokenDigit::None:
+    case TokenDigit::Direction:
+      break;
+  }
+  // Only the kinds that carry hit points, a colour or a size run InitializeGimmick.
+  cell.gimmick = info->digit == TokenDigit::Colour || info->digit == TokenDigit::HitPoints ||
+                 info->digit == TokenDigit::DropSize;
+  if (info->hitPoints > 0) cell.hitPoint = info->hitPoints;
+  cell.picture = info->picture;
+  if (info->picture != CellPicture::Kind) {
+    cell.pictureIndex = value - 1;
+  } else if (info->pictureByColour) {
+    cell.pictureIndex = value;
+  }
 
-  switch (first) {
-    case '&':
-      colourKind(std::clamp(draw(randomMax), 1, kMaxColour));
-      break;
-    case 'a':
-      cell.levitation = true;
-      break;
-    case 'b': {
-      const int size = ClampDigit(d, kMaxDropSize, clamped);
-      cell.gimmick = true;
-      cell.clearDropType = size;
-      cell.picture = CellPicture::ClearDrop;
-      cell.pictureIndex = size - 1;
-      cell.clearDropObject = true;
-      break;
-    }
-    case 'c': {
-      const int c = ClampDigit(d, kMaxColour, clamped);
-      cell.gimmick = true;
-      cell.colorSubType = c;
-      cell.picture = CellPicture::ClearColor;
-      cell.pictureIndex = c - 1;
-      break;
-    }
-    case 'd':
-    case 'e': {
-      const int hp = ClampDigit(d, kMaxHitPoint, clamped);
-      cell.gimmick = true;
-      cell.hitPoint = hp;
-      cell.picture = first == 'd' ? CellPicture::HitBreak : CellPicture::EnduranceAll;
-      cell.pictureIndex = hp - 1;
-      break;
-    }
-    case 'f':
-      cell.gimmick = true;
-      cell.colorSubType = ClampDigit(d, kMaxColour, clamped);
-      break;
-    case 'g':
-    case 'h': {
-      const int c = ClampDigit(d, kMaxColour, clamped);
-      cell.gimmick = true;
-      cell.hitPoint = first == 'g' ? 1 : 2;
-      cell.colorSubType = c;
-      cell.picture = first == 'g' ? CellPicture::ColorHp1 : CellPicture::ColorHp2;
-      cell.pictureIndex = c - 1;
-      break;
-    }
-    case 'i':
-    case 'l': {
-      const int c = t.hasDigit ? ClampDigit(d, kMaxColour, clamped)
-                               : std::clamp(draw(6), 1, kMaxColour);
-      cell.gimmick = true;
-      cell.colorSubType = c;
-      cell.pictureIndex = c;
-      if (first == 'i') {
-        cell.changeColorMyselfEffect = true;
-      } else {
-        cell.adhesionMark = true;
-        cell.levitation = true;
-      }
-      break;
-    }
-    case 'j': {
-      const int c = ClampDigit(d, kMaxColour, clamped);
-      cell.gimmick = true;
-      cell.colorSubType = c;
-      cell.picture = CellPicture::ClearGrowth;
-      cell.pictureIndex = c - 1;
-      cell.growthRenderer = true;
-      cell.levitation = true;
-      break;
-    }
-    default:
-      break;
+  const CellRule& rule = CellRules::Of(cell.kind);
+  cell.levitation = rule.anchors;
+  switch (rule.decoration) {
+    case CellDecoration::ClearDropObject: cell.clearDropObject = true; break;
+    case CellDecoration::AdhesionMark: cell.adhesionMark = true; break;
+    case CellDecoration::ChangeColorEffect: cell.changeColorMyselfEffect = true; break;
+    case CellDecoration::GrowthRenderer: cell.growthRenderer = true; break;
+    case CellDecoration::None: break;
   }
   if (clamped) {
     engine::LogWarning("map token \"" + std::string(token) +
@@ -180,9 +149,12 @@ BoardLayout BoardGrid::Decode(std::string_view map, int stageType, int randomMax
   b.mapSizeY = static_cast<int>(rowTexts.size());
   b.rows.resize(rowTexts.size());
   int emptyRows = 0;
+  // One token list reused for every row: a large map has dozens of rows.
+  std::vector<std::string_view> tokens;
   for (int y = 0; y < b.mapSizeY; ++y) {
-    const auto tokens = MapString::SplitCells(rowTexts[static_cast<size_t>(y)]);
+    MapString::SplitCells(rowTexts[static_cast<size_t>(y)], tokens);
     auto& row = b.rows[static_cast<size_t>(y)];
+    row.reserve(tokens.size());
     bool holdsCell = false;
     for (int x = 0; x < static_cast<int>(tokens.size()); ++x) {
       // An odd row written as wide as an even one loses its last token.
@@ -196,14 +168,13 @@ BoardLayout BoardGrid::Decode(std::string_view map, int stageType, int randomMax
       CellSpec cell = DecodeToken(token, randomMax, draw);
       if (!cell.none()) {
         holdsCell = true;
-        if (!token.empty()) {
-          switch (token[0]) {
-            case 'a': ++b.clearRotateMax; b.targetIcon = TargetIcon::Rotate; break;
-            case 'b': ++b.clearDropMax; b.targetIcon = TargetIcon::Drop; break;
-            case 'c': ++b.clearColorMax; b.targetIcon = TargetIcon::Color; break;
-            case 'j': ++b.clearGrowthMax; b.targetIcon = TargetIcon::Growth; break;
-            default: break;
-          }
+        const MapTokenInfo* info = token.empty() ? nullptr : MapTokens::Find(token[0]);
+        switch (info != nullptr ? info->targetKind : -1) {
+          case MapTokens::TargetRotate: ++b.clearRotateMax; b.targetIcon = TargetIcon::Rotate; break;
+          case MapTokens::TargetDrop: ++b.clearDropMax; b.targetIcon = TargetIcon::Drop; break;
+          case MapTokens::TargetColor: ++b.clearColorMax; b.targetIcon = TargetIcon::Color; break;
+          case MapTokens::TargetGrowth: ++b.clearGrowthMax; b.targetIcon = TargetIcon::Growth; break;
+          default: break;
         }
         if (cell.kind == BT::Rotate) b.rotate = BoardSlot{x, y};
       }

@@ -13,24 +13,12 @@
 
 #include "engine/core/math.h"
 #include "puzzle/bubble.h"
+#include "stagedata/map_token.h"
 
 struct BoardSlot {
   int x = 0;
   int y = 0;
   bool operator==(const BoardSlot&) const = default;
-};
-
-// Which scene picture list a cell takes its picture from; the index goes with it.
-enum class CellPicture {
-  Kind,          // bubbleSpriteList[index] (index = a BubbleType value)
-  ClearDrop,     // bubbleSpriteClearDropList[size code - 1]
-  ClearColor,    // bubbleSpriteClearColorList[colour - 1]
-  HitBreak,      // bubbleSpriteHitBreakList[hit points - 1]
-  EnduranceAll,  // bubbleSpriteAllList[hit points - 1]
-  ColorHp1,      // bubbleSpriteColorHp1List[colour - 1]
-  ColorHp2,      // bubbleSpriteColorHp2List[colour - 1]
-  ClearGrowth,   // bubbleSpriteClearGrowthList[colour - 1]
-  Hidden,        // no picture (sub-cells of multi-slot targets)
 };
 
 // One slot as the map makes it.

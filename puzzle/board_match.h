@@ -10,6 +10,7 @@
 //   int MapSizeX()           the width of the even rows (odd rows hold one fewer)
 // and its cells carry the per-turn marks under the names Bubble uses.
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -200,6 +201,11 @@ struct MatchCell {
   bool dropCheckFlg = false;
   bool dropFlg = false;
   bool invisibleDeleted = false;
+  bool hitPointCheck = false;
+  bool infectionCheck = false;
+  bool needleEraseFlg = false;
+  int clearGrowthIndex = 0;
+  bool nextGrowthFlg = false;
 
   bool BreakCheck() const;
   bool BreakCheckBreakRound() const;
@@ -213,10 +219,14 @@ struct TurnOutcome {
   int score = 0;
   int colourTargets = 0;
   int dropTargets = 0;
+  int rotateTargets = 0;
+  int growthTargets = 0;
   // Slots in the order they were taken or fell.
   std::vector<BoardSlot> erasedSlots;
   std::vector<BoardSlot> droppedSlots;
 };
+
+enum class GimmickEvent : int;
 
 // A board of MatchCells made from a map string.
 class MatchBoard final {
@@ -231,10 +241,12 @@ class MatchBoard final {
   int MapSizeX() const { return mapSizeX; }
 
   // Places a cell of `kind` in the empty slot (x, y) (a new row below the board when y is
-  // the row count) and resolves the turn as the play does: the flood from it, erasure of
-  // a group of three or more (or of an almighty ball's take), then the fall, with 100
-  // points for each cell erased or fallen. `blasts`: slots a blast takes after the flood,
-  // as a bomb next to the landing would. `hitBreakDrop`: the landed cell must fall.
+  // the row count) and resolves the turn as the play does: the flood from it and the
+  // gimmicks next to it, erasure of a group of three or more (or of an almighty ball's
+  // take), infection groups, what the gimmicks took, the fall, the turn-end gimmicks, the
+  // reveal next to the landing and the freed rotating centre, with 100 points for each cell
+  // erased or fallen. `blasts`: slots a blast takes after the flood, as a bomb next to the
+  // landing would. `hitBreakDrop`: the landed cell must fall.
   TurnOutcome Resolve(int x, int y, Bubble::BubbleType kind, bool almighty = false,
                       const std::vector<BoardSlot>& blasts = {}, bool hitBreakDrop = false);
   // Clears every per-turn mark, as the end of a turn does.
@@ -242,6 +254,42 @@ class MatchBoard final {
   // Number of non-empty cells.
   int Occupied() const;
 
+  // What the gimmick rules ask of a board (see puzzle/board_gimmicks.h).
+  void Queue(MatchCell&, int x, int y) { queued.push_back({x, y}); }
+  void Show(GimmickEvent e, MatchCell&, int, int) { events.push_back(e); }
+  // The scripted draws in turn, then 0.
+  int Draw(int n);
+  void TurnRing(const std::array<BoardSlot, 6>& ring, bool right);
+  int GrowthTargetCount() const { return static_cast<int>(growthTargets.size()); }
+  BoardSlot GrowthTargetSlot(int i) const { return growthTargets[static_cast<size_t>(i)]; }
+  int GrowthMarkCount() const { return static_cast<int>(growthMarks.size()); }
+  bool GrowthMarkAt(int i, BoardSlot& at) const;
+  int GrowthMarkTarget(int i) const { return growthMarks[static_cast<size_t>(i)].target; }
+  void ClearGrowthMark(int i) { growthMarks[static_cast<size_t>(i)].live = false; }
+  void AddGrowthMark(MatchCell&, int x, int y, int target) { growthMarks.push_back({{x, y}, target, true}); }
+  void MakeHidden(int x, int y, int colour);
+  // Every target counts as low enough unless listed in targetsAboveMark.
+  bool TargetBelowMark(int x, int y) const;
+  // A cell object is hidden once its slot is empty and it was not taken this turn (it fell,
+  // or the slot was empty before); an erased cell stays shown until its pop.
+  bool ObjectShown(int x, int y) const;
+
   int mapSizeX = 11;
   std::vector<std::vector<MatchCell>> rows;
+  // Random draws the gimmicks take, in order.
+  std::vector<int> draws;
+  size_t drawn = 0;
+  // Slots whose erase records were queued, and what the gimmicks showed, in order.
+  std::vector<BoardSlot> queued;
+  std::vector<GimmickEvent> events;
+  // The growth targets by index, the growth's marks, and the targets still too high on the
+  // screen to grow.
+  std::vector<BoardSlot> growthTargets;
+  struct GrowthMark {
+    BoardSlot at;
+    int target = 0;
+    bool live = true;
+  };
+  std::vector<GrowthMark> growthMarks;
+  std::vector<BoardSlot> targetsAboveMark;
 };

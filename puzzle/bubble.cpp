@@ -7,6 +7,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/sprite_renderer.h"
+#include "puzzle/cell_rules.h"
 #include "puzzle/game_controller.h"
 
 using BT = Bubble::BubbleType;
@@ -37,7 +38,7 @@ void Bubble::Initilize(engine::SpritePtr sprite, BubbleType t, int x, int y) {
   PositionY = y;
   hitFlg = false;
   breakFlg = false;
-  if (t == BT::Adhesion || t == BT::Rotate) levitation = true;
+  if (CellRules::Of(t).anchors) levitation = true;
   if (t == BT::Rotate) {
     if (engine::SpriteRenderer* sr = spriteRenderer.get()) sr->enabled(false);
   }
@@ -62,13 +63,13 @@ void Bubble::InitializeGimmick(engine::SpritePtr sprite, int hp, int ct) {
 }
 
 bool Bubble::BreakCheck() const {
-  if (bubbleType == BT::Rotate || bubbleType == BT::ClearGrowth || bubbleType == BT::ClearDrop) return false;
+  if (!CellRules::Of(bubbleType).matchable) return false;
   if (invisible || clearDropSub || clearGrowthSub) return false;
   return hitPoint <= 0;
 }
 
 bool Bubble::BreakCheckBreakRound() const {
-  if (bubbleType == BT::Rotate || bubbleType == BT::ClearGrowth || bubbleType == BT::ClearDrop) return false;
+  if (!CellRules::Of(bubbleType).blastable) return false;
   return !(invisible || clearDropSub || clearGrowthSub);
 }
 

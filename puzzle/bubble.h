@@ -1,15 +1,14 @@
 #pragma once
 // One slot of the play board. Every slot holds a cell, the empty ones too (hidden and
 // marked empty), so a shot can land anywhere and the grid keeps its shape.
-//
-// The kinds' numeric values are part of the map format and of the picture lists indexed
-// by kind, so they must not be reordered.
 
 #include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/render/sprite.h"
+#include "puzzle/cell_rules.h"
+#include "stagedata/bubble_type.h"
 
 namespace engine {
 class Animator;
@@ -23,38 +22,12 @@ class GameController;
 
 class Bubble final : public engine::Behaviour {
  public:
-  enum class BubbleType {
-    None = 0,
-    Green = 1,
-    Yellow = 2,
-    Red = 3,
-    Purple = 4,
-    Blue = 5,
-    LightBlue = 6,
-    Rotate = 7,
-    BreakRound = 8,
-    BreakSideAll = 9,
-    ChangeColorRound = 10,
-    Invisible = 11,
-    Unrivaled = 12,
-    HitBreak = 13,
-    EnduranceAll = 14,
-    EnduranceColor = 15,
-    RotateRight = 16,
-    RotateLeft = 17,
-    ChangeColorMyself = 18,
-    Infection = 19,
-    ClearGrowth = 20,
-    Adhesion = 21,
-    ClearDrop = 22,
-    ClearColor = 23,
-    Needle = 24,
-  };
-
-  static constexpr int BubbleTypeCount = 25;
+  // The kinds live with the map format (stagedata); the play scene names them here.
+  using BubbleType = ::BubbleType;
+  static constexpr int BubbleTypeCount = ::BubbleTypeCount;
 
   // The member's name as text ("Green"); "?" for a value outside the enumeration.
-  static std::string_view BubbleTypeName(BubbleType type);
+  static std::string_view BubbleTypeName(BubbleType type) { return ::BubbleTypeName(type); }
 
   Bubble() = default;
   Bubble(const Bubble&) = default;
@@ -111,7 +84,10 @@ class Bubble final : public engine::Behaviour {
   void InitializeGimmick(engine::SpritePtr sprite, int hp, int ct);
   bool BreakCheck() const;
   bool BreakCheckBreakRound() const;
-  bool NormalBubbleCheck() const { return static_cast<int>(bubbleType) < 7; }
+  // An empty slot or a plain colour.
+  bool NormalBubbleCheck() const {
+    return bubbleType == BubbleType::None || CellRules::Of(bubbleType).plain;
+  }
   // Starts the landing wobble toward `moveVec` (ignored on an empty slot).
   void HitMoveSet(engine::Vector3 moveVec, float spd);
   // One step of the wobble; run every frame by the flight step.

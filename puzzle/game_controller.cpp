@@ -80,10 +80,12 @@ void GameController::Start() {
   }
 
   ShootLineGenerate();
+  ItemButtonReflesh();
   StarGaugeSetFirst();
 
   Show(guardObject, true);
   TargetCount();
+  ItemReleaseCheck();
   Show(injectionWallButton, true);
 
   InitializeCycle();
@@ -106,6 +108,7 @@ void GameController::InitializePlay() {
   }
   StageType = StageData::StageType;
   moves = StageData::DeathMoves;
+  BoostRetryInitialize();
 
   bubbleList.clear();
   if (engine::Transform* mp = moveParent.get()) mp->localPosition(engine::Vector3::zero());
@@ -219,7 +222,7 @@ void GameController::Update() {
   }
   if (endStartTimer < 0 && GameOverFlg) {
     GameOverFlg = false;
-    Show(continueDialog, true);
+    Continue();
   }
   if (endStartTimer < 0 && gameOverDialogShown) {
     gameOverDialogShown = false;
@@ -238,6 +241,8 @@ void GameController::Update() {
   DropEffectCheck();
   Step("ParticleCheck");
   ParticleCheck();
+  Step("ItemEffectCheck");
+  ItemEffectCheck();
   Step("ClearScoreCount");
   ClearScoreCount();
 
@@ -258,6 +263,8 @@ void GameController::Update() {
 
   Step("SceneChangeCheck");
   SceneChangeCheck();
+  Step("TurnEndGimmickCheck");
+  TurnEndGimmickCheck();
   Step("ShootColorEffect");
   ShootColorEffectCheck();
   Step("EscapeCheck");
@@ -272,8 +279,10 @@ void GameController::Update() {
   RotateCheck();
   if (engine::Text* t = movesText.get()) t->text(std::to_string(moves));
   if (shootFlg) RayCastCheck();
+  ItemButtonReflesh();
 
   Step("Press");
+  ItemColorChangeTapCheck();
 
   if (!CycleMode) return;
   Step("Cycle");

@@ -11,20 +11,27 @@
 //   game_controller_flight.cpp      the shot's flight, wall bounces, landing, board upkeep
 //   game_controller_match.cpp       matches, blasts and falls on the board's cells
 //   game_controller_turn.cpp        the turn resolved after every shot settles
-//   game_controller_turn_hooks.cpp  the turn's calls into pieces built later (gimmicks, items)
+//   game_controller_gimmick_landing.cpp   gimmicks next to a landing or an erasure
+//   game_controller_gimmick_turn_end.cpp  infection groups, turning rings, colour changes
+//   game_controller_growth.cpp      growth targets and the rotating centre
+//   game_controller_effects.cpp     pops, falls, the wobble and the camera shake, frame by frame
+//   game_controller_turn_hooks.cpp  the turn's calls into pieces built later (items, cats)
 //   game_controller_score.cpp       the rolling score, the star gauge, the clear count
 //   game_controller_end.cpp         the clear and failure sequences and results
 //   game_controller_report.cpp      the play report and the ways out of the scene
 //   game_controller_cycle.cpp       the cycle mode: rising board, reward draw, its end
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/render/sprite.h"
+#include "puzzle/board_gimmicks.h"
 #include "puzzle/board_grid.h"
 #include "puzzle/bubble.h"
 #include "puzzle/colour_queue.h"
@@ -45,8 +52,11 @@ class Text;
 class Transform;
 }  // namespace engine
 
+class ShakeCamera;
 class ShootBubble;
 class PotManager;
+class ItemButtonAnim;
+class BoostRetry;
 class FinishBubble;
 class StarGetAnimation;
 class ShootLine;
@@ -354,7 +364,7 @@ class GameController final : public engine::Behaviour {
   // The column of a row appended below the board whose slot is nearest to `at` across.
   int NearestColumnOfNewRow(engine::Vector3 at) const;
   // Turn resolution entry points (game_controller_turn.cpp, game_controller_match.cpp,
-  // game_controller_turn_hooks.cpp).
+  // game_controller_gimmick_landing.cpp).
   void BubbleHitCall();
   void DeleteBubbleCheck(int x, int y, bool almighty);
   void GimmickCheckHitAfter(int x, int y);
@@ -362,9 +372,11 @@ class GameController final : public engine::Behaviour {
 
   // ---- turn resolution, matching, falling, stage end, score and report ----
   // (game_controller_turn.cpp, game_controller_match.cpp, game_controller_end.cpp,
-  // game_controller_score.cpp, game_controller_report.cpp; the calls into the gimmick,
-  // effect, item and cat pieces go through game_controller_turn_hooks.cpp until those
-  // pieces land)
+  // game_controller_score.cpp, game_controller_report.cpp; the gimmicks in
+  // game_controller_gimmick_landing.cpp, game_controller_gimmick_turn_end.cpp and
+  // game_controller_growth.cpp, the pops and falls in game_controller_effects.cpp; the
+  // calls into the item and cat pieces go through game_controller_turn_hooks.cpp until
+  // those pieces land)
   int xKeep = 0, yKeep = 0;
   int sameEraseCount = 0, sameDropCount = 0, nonGimmickCt = 0, comboCount = 0;
   bool hitBreakDropFlg = false;
@@ -392,6 +404,13 @@ class GameController final : public engine::Behaviour {
   int sendRetry = 0;
   // Falling copies, popped by the drop effects.
   std::vector<engine::Ref<Bubble>> dropBubbleList;
+  // Outside the cycle mode a falling copy is a light picture taken from a pool made when
+  // the board is built (no physics body: nothing catches it), moved by the drop effects
+  // along its own fall; dropVelocity runs beside dropBubbleList for those.
+  std::vector<engine::Ref<Bubble>> fallPool;
+  std::vector<engine::Vector3> dropVelocity;
+  // Makes the pool up to `count` copies (at set-up, never while a turn resolves).
+  void FallPoolFill(int count);
   float eraseCoolTimer = 0;
   // Scene objects.
   engine::Ref<engine::Transform> noneMoveObjectParent;
@@ -461,25 +480,54 @@ class GameController final : public engine::Behaviour {
   static int WorldNumber();
   static int SubNumber();
 
-  // Calls into pieces that come later (gimmicks, effects, items, cat reactions, idle hint);
-  // each does nothing, or the least the turn needs, until its piece replaces it.
+  // The gimmicks' calls from the turn, by group; each does nothing until its gimmicks land.
+  // Landing-triggered (game_controller_gimmick_landing.cpp; GimmickCheckHitAfter above).
   void GimmickCheckHitNew(int x, int y);
   void GimmickCheckDeleteNow(int x, int y, int colour);
+  void RoundBreakCheck(int x, int y);
+  void BreakSideAllCheck(int x, int y);
+  // Queues the erase record of cell (x, y).
+  void QueueErase(Bubble& b, int x, int y);
+  // What the player sees of a gimmick's change to cell (x, y): its look, effect and sound.
+  void GimmickShow(GimmickEvent e, Bubble& b, int x, int y);
+  // Turn-end (game_controller_gimmick_turn_end.cpp).
   void InfectionCheckDelete(int x, int y);
   void GimmickCheckAllAfter(int x, int y);
   void TurnEndGimmickAdd(engine::GameObject* obj);
+  // Shows the infected landed cells again once their appear effect has played; every frame.
+  void TurnEndGimmickCheck();
+  // Moves the cell objects of six slots one place round (right: slot i to slot i + 1).
+  void TurnRing(const std::array<BoardSlot, 6>& ring, bool right);
+  std::vector<engine::Ref<engine::GameObject>> turnGimmickEffectOriginalList;
+  std::vector<engine::Ref<engine::GameObject>> turnGimmickEffectEffectList;
+  // Growth rings and the rotating centre (game_controller_growth.cpp).
   void ClearGrowthNext();
   bool ClearRotateCheckSub(const Bubble& b) const;
-  void RoundBreakCheck(int x, int y);
-  void BreakSideAllCheck(int x, int y);
+  // The cells the growth marked, in order; cleared entries stay as empty ones.
+  std::vector<engine::Ref<Bubble>> clearGrowthNextBubbleList;
+  engine::Ref<engine::GameObject> growthObject, growthEraseObject;
+  void ClearGrowthMark(int i);
+  void AddGrowthMark(Bubble& b, int target);
+  // A new hidden cell of `colour` in empty slot (x, y), in place of its placeholder.
+  void MakeHiddenCell(int x, int y, int colour);
+  // Whether the target in slot (x, y) stands low enough on the screen to grow.
+  bool GrowthTargetBelowMark(int x, int y) const;
+  // The pops and falls played out frame by frame, and the camera shake
+  // (game_controller_effects.cpp).
+  void EraseEffectCheck();
+  void DropEffectCheck();
+  engine::Ref<ShakeCamera> shakeCamera;
+  // The burst template of a popped record's kind and carried colour.
+  engine::GameObject* PopEffectTemplate(int kind, int subColour) const;
+  // Calls into pieces that come later (items, cat reactions, wobble, idle hint, camera
+  // shake); each does nothing until its piece replaces it (game_controller_turn_hooks.cpp).
   void GreenSkill(int x, int y);
   void ItemButtonReflesh();
   void AnimationSet(int x, int y);
   void HitMove(int x, int y);
   void GuideReset();
+  // Shakes the camera by preset `type` (game_controller_effects.cpp).
   void ShakeCameraSet(int type);
-  void EraseEffectCheck();
-  void DropEffectCheck();
   // ---- end of turn resolution, matching, falling, stage end, score and report ----
 
   // ---- cycle mode (game_controller_cycle.cpp) ----
@@ -541,6 +589,70 @@ class GameController final : public engine::Behaviour {
   // The same on a way out of the scene, stored at once.
   void LeaveCycleWithRewards();
   // ---- end of cycle mode ----
+  // ---- items, continue, plus ball and boost retry ----
+  // (game_controller_items.cpp, game_controller_continue.cpp; the scene's parts in
+  // game_scene_items.cpp)
+  static constexpr int ItemPenetrationPrice = 15;
+  static constexpr int ItemAlmightyPrice = 15;
+  static constexpr int ItemColorChangePrice = 25;
+  static constexpr int PlusBallPrice = 9;
+  static constexpr int ContinuePrice = 10;   // the first continue of a play
+  static constexpr int ContinuePrice2 = 10;  // every later one
+  int penetarationReleaseLevel = 12;
+  int almightyReleaseLevel = 8;
+  int colorChangeReleaseLevel = 15;
+  // The texts of one item's button and buy dialog; index 0 penetration, 1 almighty,
+  // 2 colour change. The price text's parent is the holder shown while none is owned.
+  struct ItemTexts {
+    engine::Ref<engine::Text> haveText, priceText, dialogPriceText, lockText;
+  };
+  std::array<ItemTexts, 3> itemTexts{};
+  engine::Ref<ItemButtonAnim> itemPenetrationBtAnim, itemAlmightyNumBtAnim, itemColorChangeBtAnim;
+  engine::Ref<engine::GameObject> penetarationLockObject, almightyLockObject, colorChangeLockObject;
+  engine::Ref<engine::GameObject> releasePeParent, releaseAlParent, releaseCCParent;
+  engine::SpritePtr itemPenetrationSprite, itemAlmightySprite;
+  engine::Ref<engine::GameObject> shopDialog;
+  engine::Ref<engine::GameObject> itemEffectPenetration, itemEffectAlmighty;
+  engine::Ref<engine::GameObject> itemIconColorChange, itemColorChangeText1, itemColorChangeText2,
+      itemIconColorYesButtonGuard;
+  engine::Ref<engine::Image> itemColorChangeImage1, itemColorChangeImage2;
+  engine::Ref<engine::GameObject> itemEffectRipple, itemColorChangeEffect, clearGrayObject, clearBreakRoundObject;
+  std::vector<engine::Ref<engine::GameObject>> itemEffectRippleList, grayObjectList;
+  // The pictures of gimmick looks greyed by the open pick, with the colours they get back.
+  std::vector<std::pair<engine::Ref<engine::SpriteRenderer>, engine::Color>> itemGreyedLooks;
+  int itemColorChangeX = 0, itemColorChangeY = 0;
+  engine::Ref<engine::Text> plusBallPriceText, continuePriceText;
+  engine::Ref<engine::GameObject> plusBallDialog;
+  engine::Ref<BoostRetry> boostRetryClear, boostRetryGameOver;
+  bool boostGameOver = false;
+
+  void ItemReleaseCheck();
+  void ItemEffectCheck();
+  void ItemUsePenetrateButton();
+  void ItemUseAlmightyButton();
+  void ItemUseColorChangeButton();
+  void ItemColorChangeSetButton(int x, int y);
+  void ItemColorChangeYesButton();
+  void ItemColorChangeNoButton();
+  void ItemBuyPenetrate();
+  void ItemBuyAlmighty();
+  void ItemBuyColorChange();
+  void RotateStageChangeColor(int insert);
+  // A press on a board cell while the colour-change pick is open picks that cell.
+  void ItemColorChangeTapCheck();
+  // The free almighty ball of a continue or a plus ball: the loaded shot is marked (an
+  // almighty it already carries stays), the ball is free, and the buttons wait for the shot.
+  void FreeAlmightyBall();
+  void Continue();
+  void ContinueYesButton();
+  void ContinueNoButton();
+  void PlusBallDialogOpenButton();
+  void PlusBallYesButton();
+  void BoostRetryResultJudge(bool isGameOver, bool isStarRest);
+  void BoostRetryButton();
+  void BoostRetryConfirm();
+  void BoostRetryInitialize();
+  // ---- end of items, continue, plus ball and boost retry ----
 
  private:
   void InitializePlay();

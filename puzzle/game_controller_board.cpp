@@ -9,6 +9,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "puzzle/cell_rules.h"
 #include "puzzle/game_controller.h"
 #include "stagedata/map_string.h"
 #include "stagedata/stage_data.h"
@@ -18,6 +19,29 @@ using BT = Bubble::BubbleType;
 namespace {
 
 int DrawColour(int max) { return engine::Random::Range(1, max); }
+
+// The kind rules name the scene's effect entries by number.
+namespace rules = CellRules::detail;
+using NEN = GameController::NormalEffectName;
+using EEN = GameController::EraseEffectName;
+static_assert(rules::kIdleBreakRound == static_cast<int>(NEN::BreakRound));
+static_assert(rules::kIdleBreakSideAll == static_cast<int>(NEN::BreakSideAll));
+static_assert(rules::kIdleRotateRight == static_cast<int>(NEN::RotateRight));
+static_assert(rules::kIdleRotateLeft == static_cast<int>(NEN::RotateLeft));
+static_assert(rules::kIdleInfection == static_cast<int>(NEN::Infection));
+static_assert(rules::kIdleInvisible == static_cast<int>(NEN::Invisible));
+static_assert(rules::kIdleUnrivaled == static_cast<int>(NEN::Unrivaled));
+static_assert(rules::kIdleHitBreak1 == static_cast<int>(NEN::HitBreak1));
+static_assert(rules::kIdleHitBreak2 == static_cast<int>(NEN::HitBreak2));
+static_assert(rules::kIdleChangeColorRound == static_cast<int>(NEN::ChangeColorRound));
+static_assert(rules::kBurstBreakRound == static_cast<int>(EEN::BreakRound));
+static_assert(rules::kBurstBreakSideAll == static_cast<int>(EEN::BreakSideAll));
+static_assert(rules::kBurstHitBreak == static_cast<int>(EEN::HitBreak));
+static_assert(rules::kBurstEnduranceAll == static_cast<int>(EEN::EnduranceAll));
+static_assert(rules::kBurstInfection == static_cast<int>(EEN::Infection));
+static_assert(rules::kBurstChangeColorRound == static_cast<int>(EEN::ChangeColorRound));
+static_assert(rules::kBurstUnrivaled == static_cast<int>(EEN::Unrivaled));
+static_assert(rules::kBurstAdhention == static_cast<int>(EEN::Adhention));
 
 }  // namespace
 
@@ -125,27 +149,19 @@ void GameController::GimmickTypeSet(Bubble& b, std::string_view t) {
 void GameController::NormalEffectSet(Bubble& b) {
   if (b.noneFlg) return;
   using NE = NormalEffectName;
-  NE entry;
-  switch (b.bubbleType) {
-    case BT::BreakRound: entry = NE::BreakRound; break;
-    case BT::BreakSideAll: entry = NE::BreakSideAll; break;
-    case BT::ChangeColorRound: entry = NE::ChangeColorRound; break;
-    case BT::Invisible: entry = NE::Invisible; break;
-    case BT::Unrivaled: entry = NE::Unrivaled; break;
-    case BT::RotateRight: entry = NE::RotateRight; break;
-    case BT::RotateLeft: entry = NE::RotateLeft; break;
-    case BT::Infection: entry = NE::Infection; break;
-    case BT::HitBreak: entry = b.hitPoint == 1 ? NE::HitBreak1 : NE::HitBreak2; break;
-    default: return;
-  }
+  const CellRule& rule = CellRules::Of(b.bubbleType);
+  if (rule.idleEffect < 0) return;
+  // A look that follows the hit points keeps the other look hidden for the change of state.
+  const bool byHitPoints = rule.idleEffectHp1 >= 0;
+  const NE entry = static_cast<NE>(byHitPoints && b.hitPoint == 1 ? rule.idleEffectHp1 : rule.idleEffect);
   engine::GameObject* made = Decorate(ObjectAt(normalEffectList, static_cast<int>(entry)), b);
   if (made == nullptr) {
     engine::LogError("GameController: no idle effect for " + std::string(Bubble::BubbleTypeName(b.bubbleType)));
     return;
   }
   b.normalEffect1 = made;
-  if (b.bubbleType == BT::HitBreak) {
-    const NE other = entry == NE::HitBreak1 ? NE::HitBreak2 : NE::HitBreak1;
+  if (byHitPoints) {
+    const NE other = static_cast<NE>(static_cast<int>(entry) == rule.idleEffectHp1 ? rule.idleEffect : rule.idleEffectHp1);
     if (engine::GameObject* o = Decorate(ObjectAt(normalEffectList, static_cast<int>(other)), b)) {
       o->SetActive(false);
       b.normalEffect2 = o;
@@ -204,21 +220,14 @@ void GameController::ReliefEffectSet(Bubble& b) {
   const int kind = static_cast<int>(b.bubbleType);
   engine::GameObject* temp = nullptr;
   auto at = [&](EE e) { return ObjectAt(eraseEffectList, static_cast<int>(e)); };
-  switch (b.bubbleType) {
-    case BT::BreakRound: temp = at(EE::BreakRound); break;
-    case BT::BreakSideAll: temp = at(EE::BreakSideAll); break;
-    case BT::ChangeColorRound: temp = at(EE::ChangeColorRound); break;
-    case BT::Invisible: temp = invisibleEffect.get(); break;
-    case BT::Unrivaled: temp = at(EE::Unrivaled); break;
-    case BT::HitBreak: temp = at(EE::HitBreak); break;
-    case BT::EnduranceAll: temp = at(EE::EnduranceAll); break;
-    case BT::EnduranceColor: temp = ObjectAt(eraseEffectEnduranceColorList, b.colorSubType - 1); break;
-    case BT::Infection: temp = at(EE::Infection); break;
-    case BT::Adhesion: temp = at(EE::Adhention); break;
-    case BT::ClearColor: temp = ObjectAt(eraseEffectClearColorList, b.colorSubType - 1); break;
-    default:
-      if (kind >= 1 && kind <= 6) temp = ObjectAt(eraseEffectList, kind - 1);
-      break;
+  const CellRule& rule = CellRules::Of(b.bubbleType);
+  switch (rule.burst) {
+    case BurstSource::ByKind: temp = ObjectAt(eraseEffectList, kind - 1); break;
+    case BurstSource::Entry: temp = ObjectAt(eraseEffectList, rule.burstEntry); break;
+    case BurstSource::Invisible: temp = invisibleEffect.get(); break;
+    case BurstSource::EnduranceColour: temp = ObjectAt(eraseEffectEnduranceColorList, b.colorSubType - 1); break;
+    case BurstSource::ClearColour: temp = ObjectAt(eraseEffectClearColorList, b.colorSubType - 1); break;
+    case BurstSource::Almighty: break;
   }
   if (temp == nullptr) temp = at(EE::Almighty);
   if (temp == nullptr) return;
@@ -383,12 +392,18 @@ void GameController::MapGenerate() {
     if (child.CompareTag("TopBubble") && child.activeSelf() == rotating) child.SetActive(!rotating);
   }
 
+  int occupied = 0;
   for (auto& row : bubbleList) {
     for (auto& ref : row) {
       Bubble* b = ref.get();
-      if (b != nullptr && !b->noneFlg) ReliefEffectSet(*b);
+      if (b != nullptr && !b->noneFlg) {
+        ReliefEffectSet(*b);
+        ++occupied;
+      }
     }
   }
+  // Every cell of the board may fall in one turn; a few more for the shots that join it.
+  if (!CycleMode) FallPoolFill(occupied + 16);
 }
 
 void GameController::TargetCount() {

@@ -253,7 +253,7 @@ void GameController::Clear() {
   if (SaveData::TutorialNormalNextArrow() >= SaveData::BestStageNum()) Show(tutorialNextGuide, true);
   LastStageCheck();
   SoundManager::PlayMe(SoundName::Se::ME_ResultClear, 0.2f);
-  (void)starsMissing;  // told to the boost-retry offer once it exists
+  BoostRetryResultJudge(false, starsMissing);
   Show(pauseDialog, false);
   StartCoroutine(StarSounds(this));
 }
@@ -297,5 +297,6 @@ void GameController::GameOver() {
   Show(gameOverDialog, true);
   Show(headerObject, true);
   SoundManager::PlayMe(SoundName::Se::ME_ResultGameOver, 0.2f);
+  BoostRetryResultJudge(true, false);
   Show(pauseDialog, false);
 }

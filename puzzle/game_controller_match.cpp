@@ -3,9 +3,12 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "puzzle/board_match.h"
+#include "puzzle/cell_rules.h"
 #include "puzzle/game_controller.h"
 
 using BT = Bubble::BubbleType;
@@ -73,7 +76,69 @@ void GameController::NewDropBubbleCheck(int x, int y) {
   BoardMatch::NewDropBubbleCheck(board, x, y, hitBreakDropFlg, generateX, generateY);
 }
 
+void GameController::FallPoolFill(int count) {
+  const Bubble* temp = bubble.get();
+  engine::Transform* still = noneMoveObjectParent.get();
+  if (temp == nullptr) return;
+  while (static_cast<int>(fallPool.size()) < count) {
+    engine::GameObject* go = engine::Instantiate(&temp->gameObject(), still != nullptr ? still : temp->transform().parent());
+    go->name("FallingCell");
+    Bubble* copy = go->GetComponent<Bubble>();
+    if (copy == nullptr) return;
+    // A picture only: no collider to register, nothing to strike.
+    if (engine::SphereCollider* c = copy->sphereCollider.get()) c->enabled(false);
+    copy->hitFlg = true;
+    copy->deleteCheckFlg = true;
+    SetLayerRecursively(*go, NotRayLayer);
+    for (engine::Transform* child : go->transform().children()) child->gameObject().layer(CycleNotRayLayer);
+    go->SetActive(false);
+    fallPool.emplace_back(copy);
+  }
+}
+
+namespace {
+
+// The picture a falling cell shows: its own, or its kind's where an idle effect carried its
+// look.
+engine::SpritePtr FallingPicture(const GameController& gc, const Bubble& cell) {
+  const engine::SpriteRenderer* sr = cell.spriteRenderer.get();
+  if (sr != nullptr && sr->enabled() && sr->sprite()) return sr->sprite();
+  const int kind = static_cast<int>(cell.bubbleType);
+  if (kind >= 0 && kind < static_cast<int>(gc.bubbleSpriteList.size())) return gc.bubbleSpriteList[static_cast<size_t>(kind)];
+  return nullptr;
+}
+
+}  // namespace
+
 Bubble* GameController::MakeFallingCopy(Bubble& cell) {
+  // Outside the cycle mode no pot catches a falling cell, so a pooled picture will do.
+  if (!CycleMode && !fallPool.empty()) {
+    Bubble* copy = fallPool.back().get();
+    fallPool.pop_back();
+    if (copy != nullptr) {
+      engine::GameObject& go = copy->gameObject();
+      const Bubble* temp = bubble.get();
+      go.transform().localScale(temp != nullptr ? temp->transform().localScale() : cell.transform().localScale());
+      go.transform().position(cell.transform().position());
+      go.transform().rotation(cell.transform().rotation());
+      if (engine::SpriteRenderer* sr = copy->spriteRenderer.get()) {
+        sr->sprite(FallingPicture(*this, cell));
+        sr->enabled(true);
+        engine::Color c = sr->color();
+        c.a = 1;
+        sr->color(c);
+      }
+      copy->bubbleType = cell.bubbleType;
+      copy->colorSubType = cell.colorSubType;
+      copy->deletePosition = engine::Random::Range(-0.5f, 1.1f);
+      go.SetActive(true);
+      dropBubbleList.emplace_back(copy);
+      // The sideways push of a physical copy: 70 over one fixed step on a body of mass 1.
+      dropVelocity.resize(dropBubbleList.size());
+      dropVelocity.back() = {engine::Random::Range(-70.0f, 70.0f) * engine::Time::fixedDeltaTime(), 0, 0};
+      return copy;
+    }
+  }
   const Bubble* temp = bubble.get();
   engine::Transform* holder = temp != nullptr ? temp->transform().parent() : cell.transform().parent();
   engine::GameObject* go = engine::Instantiate(&cell.gameObject(), holder);
@@ -98,6 +163,8 @@ Bubble* GameController::MakeFallingCopy(Bubble& cell) {
   if (engine::Transform* still = noneMoveObjectParent.get()) go->transform().SetParent(still, true);
   rb->AddForce({engine::Random::Range(-70.0f, 70.0f), 0, 0});
   dropBubbleList.emplace_back(copy);
+  // A physical copy moves by its body.
+  dropVelocity.resize(dropBubbleList.size());
   copy->bubbleType = cell.bubbleType;
   copy->colorSubType = cell.colorSubType;
   copy->deletePosition = CycleMode ? 6 + engine::Random::Range(0.0f, 0.1f) : engine::Random::Range(-0.5f, 1.1f);
@@ -143,16 +210,18 @@ void GameController::NewDropBubbleSet() {
   ControllerBoard board{*this};
   BoardMatch::DropMark(board, hitBreakDropFlg, generateX, generateY);
   BoardMatch::ForEachFalling(board, [this](Bubble& c, int, int) {
-    if (c.bubbleType == BT::ClearColor) {
+    const CellRule& rule = CellRules::Of(c.bubbleType);
+    if (rule.fallenTarget == MapTokens::TargetColor) {
       ++clearColorCount;
       LogoOn(*this, LogoEffectName::ClearColor);
     }
-    if (c.bubbleType == BT::ClearDrop) DropTargetFall(c);
-    if (c.bubbleType != BT::ClearDrop && !c.clearDropSub) {
+    const bool dropTarget = rule.fallenTarget == MapTokens::TargetDrop;
+    if (dropTarget) DropTargetFall(c);
+    if (rule.fallsAsCopy && !c.clearDropSub) {
       MakeFallingCopy(c);
       ++sameDropCount;
     }
-    if (c.bubbleType == BT::ClearDrop) DropTargetPopup(c);
+    if (dropTarget) DropTargetPopup(c);
     EmptySlot(c);
   });
 }

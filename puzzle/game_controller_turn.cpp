@@ -11,6 +11,7 @@
 #include "foundation/motion_behaviours.h"
 #include "foundation/save_data.h"
 #include "foundation/sound_manager.h"
+#include "puzzle/cell_rules.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/shoot_bubble.h"
 #include "stagedata/stage_data.h"
@@ -73,7 +74,7 @@ void GameController::BubbleHitCall() {
       EraseCell(b, x, y);
       ++sameEraseCount;
       GimmickCheckDeleteNow(x, y, CarriedColour(b));
-      if (b.bubbleType == BT::ClearColor) {
+      if (CellRules::Of(b.bubbleType).erasedTarget == MapTokens::TargetColor) {
         ++clearColorCount;
         LogoEffectOn(LogoEffectName::ClearColor);
       }
@@ -91,7 +92,7 @@ void GameController::BubbleHitCall() {
     if (b.noneFlg || !b.gimmickDeleteCheckFlg) return;
     EraseCell(b, x, y);
     ++sameEraseCount;
-    if (b.bubbleType == BT::ClearColor) {
+    if (CellRules::Of(b.bubbleType).erasedTarget == MapTokens::TargetColor) {
       ++clearColorCount;
       LogoEffectOn(LogoEffectName::ClearColor);
     }
@@ -107,7 +108,8 @@ void GameController::BubbleHitCall() {
     if (x == generateX && y == generateY && b.bubbleType == BT::Infection) {
       TurnEndGimmickAdd(&b.gameObject());
       if (engine::GameObject* fx = infectionAppearEffect.get()) {
-        GenerateGameObject(fx, fx->transform().parent(), b.transform().position(), fx->transform().localScale());
+        turnGimmickEffectEffectList.emplace_back(
+            GenerateGameObject(fx, fx->transform().parent(), b.transform().position(), fx->transform().localScale()));
       }
     }
   });

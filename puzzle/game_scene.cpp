@@ -19,8 +19,10 @@
 #include "puzzle/aim_guide_scene.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene_cycle.h"
+#include "puzzle/game_scene_items.h"
 #include "puzzle/game_scene_turn.h"
 #include "puzzle/game_scene_ui.h"
+#include "puzzle/shake_camera.h"
 #include "puzzle/shoot_bubble.h"
 
 using engine::Color;
@@ -78,25 +80,12 @@ engine::Button* UiButton(const std::string& name, Transform* parent, const std::
   return SceneBuilding::UiButton(name, parent, GameSceneUi::ArtPath(art), label, size, pos, GameSceneUi::kOutline);
 }
 
-// The play scene's dialog look on the common dialog kit.
-SceneBuilding::DialogArt PlayDialogArt() {
-  SceneBuilding::DialogArt art;
-  art.frame = GameSceneUi::ArtPath("dialog_frame");
-  art.ribbon = GameSceneUi::ArtPath("title_ribbon");
-  art.filter = Color(0.08f, 0.05f, 0.15f, 0.6f);
-  art.ribbonSize = {420, 96};
-  art.titleSize = {360, 70};
-  art.titleOffset = {0, 6};
-  art.titleOutline = GameSceneUi::kOutline;
-  return art;
-}
-
 // A hidden dialog; its content goes into Content(dialog). An animated one opens and closes
 // with the common dialog animation.
 GameObject* Dialog(const std::string& name, Transform* canvas, const std::string& title, Vector2 size,
                    bool animated = false) {
   return SceneBuilding::BuildDialog(
-             canvas, {.name = name, .size = size, .title = {.text = title}, .animated = animated, .art = PlayDialogArt()})
+             canvas, {.name = name, .size = size, .title = {.text = title}, .animated = animated, .art = GameSceneUi::PlayDialogArt()})
       .root;
 }
 
@@ -151,6 +140,7 @@ void BuildGameScene() {
     pinch->gameObject().SetActive(false);
     gc->pinchObj = &pinch->gameObject();
   }
+  gc->shakeCamera = camObj->AddComponent<ShakeCamera>();
 
   // --- board: moving parent, cell holder, template cell, ceiling slots ---
   GameObject* moveParent = Make("BoardMove", nullptr);
@@ -393,6 +383,7 @@ void BuildGameScene() {
     gc->debugObj->SetActive(false);
   }
 
+  BuildGameSceneItemButtons(*gc, canvas);
   // The input guard keeps presses off the board and its buttons, never off a dialog: the
   // clear sequence shows it and leaves it up under the clear result.
   {
@@ -459,24 +450,11 @@ void BuildGameScene() {
     UiButton("StageButton", t, "button_blue", "关卡列表", {240, 90}, {140, -190});
     gc->gameOverDialog = over;
   }
-  {
-    struct Item { engine::Ref<GameObject>* field; const char* name; const char* title; const char* text; };
-    const Item items[] = {{&gc->itemPenetrationDialog, "ItemPenetrationDialog", "穿透球", "穿过所有泡泡!"},
-                          {&gc->itemAlmightyDialog, "ItemAlmightyDialog", "万能球", "和任何颜色消除!"},
-                          {&gc->itemColorChangeDialog, "ItemColorChangeDialog", "变色球", "选一个泡泡改变颜色!"}};
-    for (const Item& it : items) {
-      GameObject* d = Dialog(it.name, canvas, it.title, {560, 480});
-      UiImage("Icon", Content(d), "star_on", {110, 110}, {0, 60});
-      UiText("Text", Content(d), it.text, {480, 60}, {0, -50}, 32, kInk);
-      UiButton("UseButton", Content(d), "button_green", "使用", {220, 90}, {-120, -150});
-      UiButton("CancelButton", Content(d), "button_pink", "取消", {220, 90}, {120, -150});
-      *it.field = d;
-    }
-  }
+  BuildGameSceneItemDialogs(*gc, canvas);
   {
     struct Banner { engine::Ref<GameObject>* field; const char* name; const char* text; };
     const Banner banners[] = {{&gc->betweenClearDialog, "BetweenClearDialog", "过关!"},
-                              {&gc->betweenContinueDialog, "BetweenContinueDialog", "步数用完了!"},
+                              {&gc->betweenContinueDialog, "BetweenContinueDialog", "再来 5 步!"},
                               {&gc->betweenGameOverlearDialog, "BetweenGameOverDialog", "失败了…"}};
     for (const Banner& b : banners) {
       engine::Image* ribbon = UiImage(b.name, canvas, "title_ribbon", {600, 130}, {0, 80}, true);

@@ -118,6 +118,14 @@ void BuildGameSceneTurnParts(GameController& gc) {
     banner->AddComponent<TimerActiveFalseObject>()->timer = 1.4f;
   }
 
+  // The growth's mark on a cell, and the puff where a marked cell turns hidden.
+  gc.growthObject = SpriteTemplate("GrowthMark", nullptr, "sparkle", {}, 0.45f, 15);
+  if (GameObject* g = gc.growthObject.get()) {
+    if (auto* sr = g->GetComponent<engine::SpriteRenderer>()) sr->color(Color::FromRGB(0x8fe06a));
+  }
+  gc.growthEraseObject = SpriteTemplate("GrowthEraseEffect", nullptr, "puff", {}, 0.8f, 40);
+  if (GameObject* g = gc.growthEraseObject.get()) g->AddComponent<TimerDestroyObject>()->timer = 0.5f;
+
   gc.pointObject100 = PointPopup("100", Color::white());
   gc.pointObject500 = PointPopup("500", kGold);
   for (int size = 1; size <= 3; ++size) {
@@ -251,20 +259,7 @@ void BuildGameSceneTurnParts(GameController& gc) {
   Bind(ChildObject(gc.pauseDialog, "RetryButton"), ref, &GameController::RetryButton);
   Bind(ChildObject(gc.pauseDialog, "StageButton"), ref, &GameController::StageButton);
   // Giving up the continue offer leads to the failure result.
-  if (GameObject* giveUp = ChildObject(gc.continueDialog, "GiveUpButton")) {
-    if (auto* b = giveUp->GetComponent<engine::Button>()) {
-      b->onClick.push_back([ref] {
-        GameController* g = ref.get();
-        if (g == nullptr) return;
-        if (GameObject* d = g->continueDialog.get()) d->SetActive(false);
-        if (GameController::CycleMode) {
-          g->CycleEnd();
-        } else {
-          g->GameOverDialogSet();
-        }
-      });
-    }
-  }
+  Bind(ChildObject(gc.continueDialog, "GiveUpButton"), ref, &GameController::ContinueNoButton);
   {
     GameObject* noLife = Ui("NoLifeDialog", canvas, {560, 200}, {0, 0});
     UiImage("Frame", &noLife->transform(), "dialog_frame", {560, 200}, {0, 0}, true);

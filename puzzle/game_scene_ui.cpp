@@ -9,6 +9,18 @@ using engine::GameObject;
 using engine::Transform;
 using engine::Vector2;
 
+SceneBuilding::DialogArt PlayDialogArt() {
+  SceneBuilding::DialogArt art;
+  art.frame = ArtPath("dialog_frame");
+  art.ribbon = ArtPath("title_ribbon");
+  art.filter = Color(0.08f, 0.05f, 0.15f, 0.6f);
+  art.ribbonSize = {420, 96};
+  art.titleSize = {360, 70};
+  art.titleOffset = {0, 6};
+  art.titleOutline = kOutline;
+  return art;
+}
+
 engine::SpritePtr Art(const std::string& name) { return engine::Sprite::Load(ArtPath(name)); }
 
 std::string ArtPath(const std::string& name) { return name.empty() ? std::string() : "game/" + name; }

@@ -9,6 +9,7 @@
 #include "engine/render/sprite.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "foundation/dialog_kit.h"
 #include "foundation/scene_building.h"
 
 namespace GameSceneUi {
@@ -20,6 +21,9 @@ inline constexpr SceneBuilding::TextOutline kOutline = {engine::Color::FromRGB(0
 engine::SpritePtr Art(const std::string& name);
 // The sprite name of the play scene's art ("star_on" is "game/star_on"); "" stays "".
 std::string ArtPath(const std::string& name);
+
+// The play scene's dialog look on the common dialog kit.
+SceneBuilding::DialogArt PlayDialogArt();
 
 // A centred UI object under `parent`.
 engine::GameObject* Ui(const std::string& name, engine::Transform* parent, engine::Vector2 size, engine::Vector2 pos);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "puzzle/bubble.h"
+#include "stagedata/map_token.h"
 
 struct MapCell {
   int x = 0;
@@ -17,7 +17,9 @@ struct MapCell {
 
 // What one token says, before any random colour is drawn.
 struct MapToken {
-  Bubble::BubbleType kind = Bubble::BubbleType::Green;
+  BubbleType kind = BubbleType::Green;
+  // The token table's row of the first character; null for a character it does not know.
+  const MapTokenInfo* info = nullptr;
   // The digit, or 1 when the token has none.
   int digit = 1;
   bool hasDigit = false;
@@ -36,10 +38,10 @@ struct MapToken {
 class MapString final {
  public:
   // Target kinds as the stage table's ClearScore numbers them.
-  static constexpr int TargetColor = 0;
-  static constexpr int TargetDrop = 1;
-  static constexpr int TargetRotate = 2;
-  static constexpr int TargetGrowth = 3;
+  static constexpr int TargetColor = MapTokens::TargetColor;
+  static constexpr int TargetDrop = MapTokens::TargetDrop;
+  static constexpr int TargetRotate = MapTokens::TargetRotate;
+  static constexpr int TargetGrowth = MapTokens::TargetGrowth;
 
   static constexpr int NormalWidth = 11;
   static constexpr int RotateWidth = 21;
@@ -51,6 +53,8 @@ class MapString final {
 
   static std::vector<std::string_view> SplitRows(std::string_view map);
   static std::vector<std::string_view> SplitCells(std::string_view row);
+  // The same into `cells`, which keeps its storage from row to row.
+  static void SplitCells(std::string_view row, std::vector<std::string_view>& cells);
   // Rows of cells; in an odd row the cells past width - 1 are dropped, as the board
   // builder and the stage sheet drop them.
   static std::vector<std::vector<std::string_view>> ReadBoard(std::string_view map, int width);

@@ -9,8 +9,6 @@
 
 namespace {
 
-using BT = Bubble::BubbleType;
-
 std::string StageText(int stage) { return "stage " + std::to_string(stage) + ": "; }
 
 bool IsUnsignedDecimal(std::string_view text) {
@@ -54,17 +52,9 @@ std::string BuildFixedRotateMap() {
   return map;
 }
 
-// Tokens a rotating map may hold.
-bool AllowedOnRotate(char c) {
-  return (c >= '0' && c <= '5') || c == '7' || c == '9' || c == 'a' || c == 'd' || c == 'e' ||
-         c == 'f' || c == 'g' || c == 'h' || c == 'i' || c == 'z';
-}
-
-// Kinds whose token always carries its digit in the shipped maps ("f" may be bare; "i"
-// is always bare so the board draws its colour).
-bool NeedsDigit(char c) {
-  return c == 'b' || c == 'c' || c == 'd' || c == 'e' || c == 'g' || c == 'h' || c == 'j' ||
-         c == 'l';
+// The token table's row of a cell's first character, or null.
+const MapTokenInfo* Info(std::string_view token) {
+  return token.empty() ? nullptr : MapTokens::Find(token[0]);
 }
 
 char GroupOf(std::string_view token) { return token.empty() ? '?' : token[0]; }
@@ -138,31 +128,8 @@ const std::string& StageValidator::FixedCycleMap() {
 }
 
 int StageValidator::FirstStageOf(char group) {
-  switch (group) {
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case 'c': return 1;
-    case '4':
-    case '5': return 3;
-    case 'a': return 4;
-    case 'b': return 10;
-    case '@': return 11;
-    case 'j': return 16;
-    case 'f': return 18;
-    case '7': return 21;
-    case '8': return 26;
-    case 'd': return 29;
-    case '9': return 42;
-    case 'z': return 43;
-    case 'e': return 48;
-    case 'g': return 77;
-    case 'h': return 98;
-    case 'i': return 163;
-    case 'l': return 169;
-    default: return 0;
-  }
+  const MapTokenInfo* info = MapTokens::Find(group);
+  return info != nullptr ? info->firstStage : 0;
 }
 
 const std::vector<int>& StageValidator::LongOddRowStages() {
@@ -210,14 +177,21 @@ std::vector<std::string> StageValidator::ValidateMap(int stage, std::string_view
       }
       const MapToken t = MapString::Decode(token);
       if (t.fallback) errors.push_back(cell + "does not decode cleanly");
-      const char c = token[0];
-      if (c == '6' || c == 'n' || c == '}' || c == '&') errors.push_back(cell + "token not used in stage maps");
-      if (NeedsDigit(c) && token.size() < 2) errors.push_back(cell + "digit missing");
-      if (c == 'i' && token.size() > 1) errors.push_back(cell + "\"i\" starts from a random colour");
-      if (token.size() > 1 && !NeedsDigit(c) && c != 'f' && c != 'i') errors.push_back(cell + "unexpected digit");
-      if (stageType != 0 && !AllowedOnRotate(c)) errors.push_back(cell + "token not used on rotating boards");
-      if (stageType == 0 && c == 'a') errors.push_back(cell + "centre on a normal board");
-      if (c != '0') ++s.nonEmpty;
+      const MapTokenInfo* info = t.info;
+      const ShippedDigit shipped = info != nullptr ? info->shippedDigit : ShippedDigit::Never;
+      // A bare token that the maps leave bare so the board draws its colour.
+      const bool drawnColour = info != nullptr && info->digitRule == TokenDigitRule::RandomWhenBare;
+      if (info != nullptr && !info->inStageMaps) errors.push_back(cell + "token not used in stage maps");
+      if (shipped == ShippedDigit::Always && token.size() < 2) errors.push_back(cell + "digit missing");
+      if (shipped == ShippedDigit::Never && drawnColour && token.size() > 1) {
+        errors.push_back(cell + "\"" + std::string(1, token[0]) + "\" starts from a random colour");
+      }
+      if (token.size() > 1 && shipped == ShippedDigit::Never && !drawnColour) errors.push_back(cell + "unexpected digit");
+      if (stageType != 0 && (info == nullptr || !info->onRotatingMaps)) {
+        errors.push_back(cell + "token not used on rotating boards");
+      }
+      if (stageType == 0 && t.kind == BubbleType::Rotate && info != nullptr) errors.push_back(cell + "centre on a normal board");
+      if (t.kind != BubbleType::None || info == nullptr) ++s.nonEmpty;
       ++s.groups[GroupOf(token)];
       if (t.targetKind >= 0) {
         kinds.insert(t.targetKind);
@@ -233,7 +207,9 @@ std::vector<std::string> StageValidator::ValidateMap(int stage, std::string_view
     const auto& row = board[static_cast<size_t>(y)];
     for (int x = 0; x < static_cast<int>(row.size()); ++x) {
       const bool isCovered = covered.count({x, y}) > 0;
-      const bool isAt = row[static_cast<size_t>(x)] == "@";
+      const std::string_view token = row[static_cast<size_t>(x)];
+      const MapTokenInfo* info = Info(token);
+      const bool isAt = token.size() == 1 && info != nullptr && info->coverMark;
       if (isCovered && !isAt) {
         errors.push_back(at + "covered slot (" + std::to_string(x) + "," + std::to_string(y) +
                          ") holds \"" + std::string(row[static_cast<size_t>(x)]) + "\"");

@@ -1,5 +1,6 @@
 #include "worldmap/stage_select_scene.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,14 @@
 #include "engine/ui/text.h"
 #include "foundation/scene_building.h"
 #include "worldmap/deco_anim_manager.h"
+#include "worldmap/diamond_exchange_manager.h"
+#include "worldmap/diamond_text_set.h"
 #include "worldmap/life_manager.h"
 #include "worldmap/life_set.h"
 #include "worldmap/stage_block.h"
 #include "worldmap/stage_select_manager.h"
 #include "worldmap/normal_stage_dialog.h"
+#include "worldmap/purchase_shop_manager.h"
 #include "worldmap/ticket_manager.h"
 #include "worldmap/ticket_set.h"
 
@@ -168,9 +172,13 @@ void BuildStageSelectScene() {
     area->AddComponent<StageSelectControlArea>()->ssm = ssm;
   }
 
+  LifeSet* lifeSet = nullptr;
+  TicketSet* ticketSet = nullptr;
+  // The diamond counter's plus button opens the shop, which is built last to be drawn over.
+  auto shopRef = std::make_shared<engine::Ref<engine::GameObject>>();
   {
     // The world's name on its ribbon, the counters below it at either side, the clear rate
-    // between them.
+    // between them, the diamonds under the tickets.
     GameObject* header = SceneBuilding::Ui("Header", rt, {720, 160}, {0, 560});
     Transform* h = &header->transform();
     SceneBuilding::UiImage("Bar", h, "map/header", {720, 176}, {0, 0});
@@ -178,8 +186,14 @@ void BuildStageSelectScene() {
     ssm->worldNameText = SceneBuilding::UiText("WorldName", h, "", {320, 60}, {0, 42}, 36, Color::white(), kLabelOutline);
     SceneBuilding::UiImage("RateStar", h, "game/star_on", {46, 46}, {-34, -38});
     ssm->releseRateText = SceneBuilding::UiText("ReleseRate", h, "0%", {110, 44}, {26, -38}, 32, kInk);
-    BuildLifeSet(*h, {-230, -36});
-    BuildTicketSet(*h, {230, -36});
+    lifeSet = BuildLifeSet(*h, {-230, -36});
+    ticketSet = BuildTicketSet(*h, {230, -36});
+    BuildDiamondSet(*h, {230, -116}, [shopRef] {
+      if (engine::GameObject* g = shopRef->get()) {
+        g->transform().SetAsLastSibling();
+        g->SetActive(true);
+      }
+    });
   }
 
   {
@@ -189,5 +203,22 @@ void BuildStageSelectScene() {
     NormalStageDialog* sheet = BuildNormalStageDialog(*rt);
     ssm->normalStage = &sheet->gameObject();
     ssm->escapeTargetDialogList = {&sheet->gameObject(), sheet->lifeNotHaveDialog};
+  }
+
+  {
+    // The diamond shop and the refills of lives and tickets, opened from the counters' plus
+    // buttons; the shop is opened from a refill as well, so it is built first and drawn over.
+    PurchaseShopManager* shop = BuildShopDialog(rt);
+    DiamondExchangeManager* lives = BuildExchangeDialog(rt, DiamondExchangeManager::ExchangeType::Life, shop);
+    DiamondExchangeManager* tickets = BuildExchangeDialog(rt, DiamondExchangeManager::ExchangeType::Ticket, shop);
+    lifeSet->lifeBuyDialog = lives->dialog;
+    ticketSet->ticketBuyDialog = tickets->dialog;
+    *shopRef = &shop->gameObject();
+    // The back key closes the shop first: it is opened over a refill as well.
+    for (engine::GameObject* d : {lives->dialog.get(), lives->changeCheckDialog.get(), lives->resultDialog.get(),
+                                  tickets->dialog.get(), tickets->changeCheckDialog.get(), tickets->resultDialog.get(),
+                                  &shop->gameObject()}) {
+      ssm->escapeTargetDialogList.emplace_back(d);
+    }
   }
 }

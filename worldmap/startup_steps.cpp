@@ -3,6 +3,7 @@
 #include "foundation/save_data.h"
 #include "server/referrer.h"
 #include "worldmap/general_controller.h"
+#include "worldmap/title_scene.h"
 
 namespace StartupSteps {
 
@@ -24,6 +25,8 @@ engine::Routine GetGeneral() {
 }
 
 std::vector<MainManagerBase::StepFactory> Steps(MainManager&) {
+  // The title comes next: its picture rasterises on a worker while the gauge climbs.
+  PrefetchTitleArt();
   return {
       [] { return RegisterUser(); },
       [] { return LoginUser(); },

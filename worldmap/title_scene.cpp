@@ -4,6 +4,8 @@
 
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sprite.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -31,9 +33,19 @@ constexpr SceneBuilding::TextOutline kLabelOutline{Color::FromRGB(0x5a2a0a), 3};
 
 TitleManager* TitleSceneManager() { return g_manager.get(); }
 
+namespace {
+constexpr const char* kBackground = "map/title_background";
+}  // namespace
+
+void PrefetchTitleArt() {
+  if (engine::RenderSystem* render = engine::RenderSystem::Current()) {
+    if (engine::SpritePtr background = engine::Sprite::Load(kBackground)) render->PrefetchFullScreen(*background);
+  }
+}
+
 void BuildTitleScene() {
   engine::App::AwakeBatch batch;
-  Transform* rt = SceneBuilding::CanvasScene(Color::FromRGB(0xbfe8f7), "map/title_background");
+  Transform* rt = SceneBuilding::CanvasScene(Color::FromRGB(0xbfe8f7), kBackground);
 
   GameObject* logo = Ui("Logo", rt, {700, 200}, {0, 380});
   Label(*logo, "Purrvale", 150, Color::FromRGB(0xFF8A3D));

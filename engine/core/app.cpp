@@ -40,6 +40,8 @@ App::~App() {
   }
   routines_.clear();
   behaviours_.clear();
+  for (auto& list : hooked_) list.clear();
+  hooked_dirty_ = true;
   // Children before parents: destroy in reverse creation order.
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) it->reset();
   objects_.clear();
@@ -101,6 +103,7 @@ void App::OnComponentAdded(Behaviour* b) {
   b->order_ = next_order_++;
   behaviours_.push_back(b);
   orders_.push_back(b->order_);
+  hooked_dirty_ = true;
   b->registered_ = true;
   if (awake_batch_depth_ > 0) {
     pending_awake_.push_back(b);
@@ -190,6 +193,30 @@ void App::Unlist(Behaviour* b) {
     behaviours_[static_cast<size_t>(it - orders_.begin())] = nullptr;
     needs_compact_ = true;
   }
+  for (int k = 0; k < 3; ++k) {
+    const std::size_t at = b->hook_index_[k];
+    if (at < hooked_[k].size() && hooked_[k][at] == b) hooked_[k][at] = nullptr;
+    b->hook_index_[k] = Behaviour::kNoHookIndex;
+  }
+}
+
+void App::RebuildHooked() {
+  static constexpr unsigned kDefaults[] = {Behaviour::kDefaultUpdate, Behaviour::kDefaultLateUpdate,
+                                           Behaviour::kDefaultFixedUpdate};
+  for (int k = 0; k < 3; ++k) {
+    std::vector<Behaviour*>& list = hooked_[k];
+    list.clear();
+    for (Behaviour* b : behaviours_) {
+      if (b == nullptr) continue;
+      if ((b->default_hooks_ & kDefaults[k]) != 0) {
+        b->hook_index_[k] = Behaviour::kNoHookIndex;
+        continue;
+      }
+      b->hook_index_[k] = list.size();
+      list.push_back(b);
+    }
+  }
+  hooked_dirty_ = false;
 }
 
 // ---- destruction ------------------------------------------------------------------------
@@ -329,6 +356,7 @@ void App::Compact() {
     orders_.resize(w);
     objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
     needs_compact_ = false;
+    hooked_dirty_ = true;  // drop the nulled places too
   }
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
                                  [](const auto& st) { return st->finished || (st->dead && !st->running); }),
@@ -498,9 +526,13 @@ void App::RunUpdates(int which) {
   static constexpr unsigned kDefaults[] = {Behaviour::kDefaultUpdate, Behaviour::kDefaultLateUpdate,
                                            Behaviour::kDefaultFixedUpdate};
   const unsigned skip = kDefaults[which];
-  size_t n = behaviours_.size();
+  if (hooked_dirty_) RebuildHooked();
+  // Behaviours that come during the pass wait for the next one, as they always did; the list
+  // is not remade while it is walked (a behaviour that goes is nulled in place).
+  const std::vector<Behaviour*>& list = hooked_[which];
+  size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = list[i];
     if (b == nullptr || !b->started_ || !b->enable_called_ || b->destroying_ || (b->default_hooks_ & skip) != 0) {
       continue;
     }
@@ -509,6 +541,9 @@ void App::RunUpdates(int which) {
       else if (which == 1) b->LateUpdate();
       else b->FixedUpdate();
     });
+    // Found to be the default (unless the hook destroyed its own behaviour: then it is gone
+    // from the list, nulled in place).
+    if (list[i] == b && (b->default_hooks_ & skip) != 0) hooked_dirty_ = true;
   }
 }
 

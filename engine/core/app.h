@@ -158,6 +158,12 @@ class App final {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Behaviour*> behaviours_;  // creation order; nulls are compacted at frame end
   bool starts_possible_ = false;        // an unstarted behaviour was enabled since the last Start pass
+  // Per hook (Update, LateUpdate, FixedUpdate), the behaviours not known to have the empty
+  // default, in creation order: an idle frame walks only those. Remade before a pass when
+  // behaviours came or a default was found; a behaviour that goes is nulled in place.
+  std::vector<Behaviour*> hooked_[3];
+  bool hooked_dirty_ = true;
+  void RebuildHooked();
   std::vector<std::size_t> orders_;     // creation order of each entry of behaviours_
   std::vector<Behaviour*> pending_awake_;
   int awake_batch_depth_ = 0;

@@ -765,7 +765,7 @@ void Targets(Collider& self, std::vector<Ref<Behaviour>>& out) {
   out.clear();
   auto add = [&](GameObject& go) {
     for (const auto& comp : go.components()) {
-      if (auto* b = dynamic_cast<Behaviour*>(comp.get()); b != nullptr && b->awoken()) out.emplace_back(b);
+      if (auto* b = comp->AsBehaviour(); b != nullptr && b->awoken()) out.emplace_back(b);
     }
   };
   add(self.gameObject());

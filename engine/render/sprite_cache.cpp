@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -55,6 +57,8 @@ std::shared_ptr<Texture> SpriteCache::Get(Renderer& renderer, const Sprite& spri
     e.failed = e.texture == nullptr;  // remembered, so a broken file is reported once
   }
   auto tex = e.texture;
+  if (tex) e.bytes = static_cast<std::size_t>(tex->width()) * static_cast<std::size_t>(tex->height()) * 4;
+  bytes_ += e.bytes;
   entries_.emplace(key, std::move(e));
   return tex;
 }
@@ -94,16 +98,31 @@ std::shared_ptr<Texture> SpriteCache::GetForSize(Renderer& renderer, const Sprit
   return Get(renderer, sprite, rw, rh);
 }
 
+void SpriteCache::Forget(std::map<std::tuple<std::uint64_t, int, int>, Entry>::iterator it) {
+  bytes_ -= it->second.bytes;
+  entries_.erase(it);
+}
+
 void SpriteCache::EndFrame(std::size_t max_entries, std::int64_t max_age) {
+  const std::int64_t drawn = frame_;  // entries used in the frame that ends
   ++frame_;
   budget_used_ = 0;
-  if (entries_.size() <= max_entries) return;
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (frame_ - it->second.last_used > max_age) {
-      it = entries_.erase(it);
-    } else {
-      ++it;
+  if (entries_.size() > max_entries) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+      auto next = std::next(it);
+      if (frame_ - it->second.last_used > max_age) Forget(it);
+      it = next;
     }
+  }
+  if (bytes_ <= maxBytes) return;
+  std::vector<std::pair<std::int64_t, Key>> idle;
+  for (const auto& [key, e] : entries_) {
+    if (e.last_used < drawn && e.bytes > 0) idle.emplace_back(e.last_used, key);
+  }
+  std::sort(idle.begin(), idle.end());
+  for (const auto& [used, key] : idle) {
+    if (bytes_ <= maxBytes) break;
+    Forget(entries_.find(key));
   }
 }
 

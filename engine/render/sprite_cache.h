@@ -32,10 +32,15 @@ class SpriteCache final {
   // backend that does not rasterise, or for a size already cached or coming.
   void Prefetch(Renderer& renderer, const Sprite& sprite, int w, int h);
 
-  // Called once a frame: forgets entries unused for `max_age` frames when over `max_entries`.
+  // Called once a frame: forgets entries unused for `max_age` frames when over `max_entries`,
+  // and, when the rasters kept pass `maxBytes`, the least recently used of those not drawn
+  // this frame until they fit (a zoomed map leaves a raster per tile and zoom step).
   void EndFrame(std::size_t max_entries = 512, std::int64_t max_age = 600);
+  std::size_t maxBytes = 16u << 20;
+  std::size_t bytes() const { return bytes_; }
   void Clear() {
     entries_.clear();
+    bytes_ = 0;
     prefetches_.clear();  // waits for running workers
   }
   std::size_t size() const { return entries_.size(); }
@@ -52,7 +57,10 @@ class SpriteCache final {
     std::shared_ptr<Texture> texture;
     std::int64_t last_used = 0;
     bool failed = false;
+    std::size_t bytes = 0;
   };
+  void Forget(std::map<std::tuple<std::uint64_t, int, int>, Entry>::iterator it);
+  std::size_t bytes_ = 0;
   using Key = std::tuple<std::uint64_t, int, int>;
   std::map<Key, Entry> entries_;
   std::map<Key, std::future<SurfacePtr>> prefetches_;

@@ -9,6 +9,7 @@
 #include "engine/ui/mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
 
 namespace engine {
 
@@ -71,6 +72,9 @@ const UiParts& Canvas::PartsOf(GameObject& go) const {
     p.group = go.GetComponent<CanvasGroup>();
     p.mask = go.GetComponent<Mask>();
     p.grid = go.GetComponent<GridLayoutGroup>();
+    p.rect = go.GetComponent<RectTransform>();
+    p.outline = go.GetComponent<Outline>();
+    p.shadow = go.GetComponent<Shadow>();
     p.graphics = go.GetComponents<Graphic>();
   }
   return p;
@@ -97,7 +101,7 @@ void Canvas::WalkNode(GameObject& go, const UiNode& parent, bool is_root,
       scale = scale * k;
     }
     node.frame = parent.frame.Child({lp.x, lp.y}, ccw, scale);
-    node.rect = RectTransform::RectOf(go, parent.rect);
+    node.rect = RectTransform::RectOf(parts.rect, parent.rect);
   }
   if (const auto* group = parts.group) {
     node.alpha *= group->alpha();

@@ -24,9 +24,11 @@ Vector2 RectTransform::AnchorReference(Vector2 amin, Vector2 amax, Vector2 pivot
 }
 
 Rect RectTransform::RectOf(const GameObject& go, const Rect& parent) {
-  if (const auto* rt = go.GetComponent<RectTransform>()) {
-    return ComputeRect(rt->anchor_min_, rt->anchor_max_, rt->pivot_, rt->size_delta_, parent);
-  }
+  return RectOf(go.GetComponent<RectTransform>(), parent);
+}
+
+Rect RectTransform::RectOf(const RectTransform* rt, const Rect& parent) {
+  if (rt != nullptr) return ComputeRect(rt->anchor_min_, rt->anchor_max_, rt->pivot_, rt->size_delta_, parent);
   return ComputeRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, parent);
 }
 

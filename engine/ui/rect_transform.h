@@ -46,6 +46,8 @@ class RectTransform final : public Component {
                                  const Rect& parent);
   // The rectangle of any object of a canvas: with the defaults when it has no RectTransform.
   static Rect RectOf(const GameObject& go, const Rect& parent);
+  // The same for an object whose rectangle component is already at hand (null: none).
+  static Rect RectOf(const RectTransform* rt, const Rect& parent);
 
  private:
   Vector2 anchor_min_{0.5f, 0.5f};

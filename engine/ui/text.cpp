@@ -50,8 +50,9 @@ void Text::DrawUi(RenderContext& ctx, const UiNode& node) {
   const UiFrame& f = node.frame;
   float unit_px = std::min(std::fabs(f.sx), std::fabs(f.sy));  // screen pixels per UI unit
   if (col.a <= 0 || unit_px <= 0) return;
-  const auto* outline = GetComponent<Outline>();
-  const auto* shadow = GetComponent<Shadow>();
+  // Found once by the canvas walk; looked up here only when drawn outside one.
+  const auto* outline = node.parts != nullptr ? node.parts->outline : GetComponent<Outline>();
+  const auto* shadow = node.parts != nullptr ? node.parts->shadow : GetComponent<Shadow>();
   bool use_outline = outline != nullptr && outline->isActiveAndEnabled();
   bool use_shadow = shadow != nullptr && shadow->isActiveAndEnabled();
 

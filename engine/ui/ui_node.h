@@ -17,7 +17,10 @@ class GameObject;
 class Graphic;
 class GridLayoutGroup;
 class Mask;
+class Outline;
+class RectTransform;
 class Selectable;
+class Shadow;
 
 // The components of an object that a canvas walk asks for, found once and kept while the
 // object's components stay the same (its components' version).
@@ -28,6 +31,9 @@ struct UiParts {
   const CanvasGroup* group = nullptr;
   Mask* mask = nullptr;
   GridLayoutGroup* grid = nullptr;
+  const RectTransform* rect = nullptr;
+  const Outline* outline = nullptr;
+  const Shadow* shadow = nullptr;
   std::vector<Graphic*> graphics;
 };
 

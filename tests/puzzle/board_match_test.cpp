@@ -6,26 +6,13 @@
 #include <vector>
 
 #include "puzzle/board_match.h"
+#include "tests/puzzle/board_maps.h"
 
 using BT = Bubble::BubbleType;
 
 namespace {
 
-// Rows written short are filled up with empty slots to the board's width.
-std::string Map(const std::vector<std::string>& rows, int stageType = 0) {
-  const int mapSizeX = BoardGrid::MapSizeX(stageType);
-  std::string out;
-  for (size_t y = 0; y < rows.size(); ++y) {
-    std::string row = rows[y];
-    int tokens = row.empty() ? 0 : 1;
-    for (char c : row) tokens += c == '.' ? 1 : 0;
-    for (int i = tokens; i < BoardGrid::RowWidth(mapSizeX, static_cast<int>(y)); ++i) {
-      row += row.empty() ? "0" : ".0";
-    }
-    out += (y == 0 ? "" : ";") + row;
-  }
-  return out;
-}
+using board_maps::Map;
 
 struct TurnCase {
   const char* name;
@@ -75,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         // target below are no match, but lose their hold and fall (the target for no points).
         TurnCase{"AlmightyTakesEachNeighbourWithItsGroup", {"2.0.5.5", "g3.b1"}, {1, 0}, BT::Red, true, {}, false, 4,
                  1, 0, 1, 0},
-        TurnCase{"AlmightyLeavesTargetsAndGrowthRings", {"b1.0.5.5", "@.@", "0.j1"}, {1, 0}, BT::Red, true, {},
+        // (The growth target is yellow: a ball lands as green and would clear a green one.)
+        TurnCase{"AlmightyLeavesTargetsAndGrowthRings", {"b1.0.5.5", "@.@", "0.j2"}, {1, 0}, BT::Red, true, {},
                  false, 3, 0, 0, 0, 4},
         // A blast takes hit-point cells, blockers and hidden cells, never targets, the edge
         // or an empty slot; with no group they go as gimmick erasures.

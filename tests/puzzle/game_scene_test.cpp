@@ -315,9 +315,9 @@ TEST_F(GameScene, FrameRunsItsStepsInOrderAndStopsAfterTheBackKeyWhenEnded) {
   run->Step();
   const std::vector<std::string> play = {"CatMotion",        "FrameCheck",       "TargetCount",     "EndStartTimer",
                                          "EndSequence",      "MoveObjectCheck",  "ShootChangeCheck", "EraseEffectCheck",
-                                         "StarGaugeCheck",   "DropEffectCheck",  "ParticleCheck",   "ClearScoreCount",
-                                         "StartDialog",      "ThisColorChange",  "SceneChangeCheck", "ShootColorEffect",
-                                         "EscapeCheck",      "Play",             "Press"};
+                                         "StarGaugeCheck",   "DropEffectCheck",  "ParticleCheck",   "ItemEffectCheck", "ClearScoreCount",
+                                         "StartDialog",      "ThisColorChange",  "SceneChangeCheck", "TurnEndGimmickCheck",
+                                         "ShootColorEffect", "EscapeCheck",      "Play",             "Press"};
   EXPECT_EQ(log, play);
   const float played = gc->playTime;
   log.clear();
@@ -326,9 +326,9 @@ TEST_F(GameScene, FrameRunsItsStepsInOrderAndStopsAfterTheBackKeyWhenEnded) {
   run->Step();
   const std::vector<std::string> cleared = {"CatMotion",       "FrameCheck",      "TargetCount",      "EndStartTimer",
                                             "ClearDrop",       "MoveObjectCheck", "ShootChangeCheck", "EraseEffectCheck",
-                                            "StarGaugeCheck",  "DropEffectCheck", "ParticleCheck",    "ClearScoreCount",
-                                            "StartDialog",     "ThisColorChange", "SceneChangeCheck", "ShootColorEffect",
-                                            "EscapeCheck"};
+                                            "StarGaugeCheck",  "DropEffectCheck", "ParticleCheck",    "ItemEffectCheck", "ClearScoreCount",
+                                            "StartDialog",     "ThisColorChange", "SceneChangeCheck", "TurnEndGimmickCheck",
+                                            "ShootColorEffect", "EscapeCheck"};
   EXPECT_EQ(log, cleared);
   EXPECT_FLOAT_EQ(gc->playTime, played) << "play time stands still once cleared";
   GameController::ClearFlg = false;

@@ -31,27 +31,12 @@
 #include "social/api_extenstions.h"
 #include "social/tweet_thread.h"
 #include "tests/devserver/in_process_server.h"
+#include "tests/support/loopback_server.h"
 
 namespace social_test {
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
-
-inline Fields DecodeForm(const std::string& body) {
-  Fields out;
-  if (body.empty()) return out;
-  std::size_t begin = 0;
-  while (begin <= body.size()) {
-    std::size_t amp = body.find('&', begin);
-    if (amp == std::string::npos) amp = body.size();
-    std::string pair = body.substr(begin, amp - begin);
-    std::size_t eq = pair.find('=');
-    std::string name = pair.substr(0, eq);
-    std::string value = eq == std::string::npos ? "" : pair.substr(eq + 1);
-    out.emplace_back(engine::PercentDecode(name).value_or("<bad>"), engine::PercentDecode(value).value_or("<bad>"));
-    begin = amp + 1;
-  }
-  return out;
-}
+using test_support::DecodeForm;
+using test_support::Fields;
 
 struct Wire {
   std::string method;

@@ -6,7 +6,7 @@
 
 namespace {
 
-using BT = Bubble::BubbleType;
+using BT = BubbleType;
 
 struct TokenCase {
   const char* token;

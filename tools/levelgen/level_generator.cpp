@@ -83,12 +83,15 @@ int HexDistance(int x1, int y1, int x2, int y2) {
   return (std::abs(dq) + std::abs(dr) + std::abs(dq + dr)) / 2;
 }
 
-bool IsPlainColour(const std::string& t) { return t.size() == 1 && t[0] >= '1' && t[0] <= '5'; }
+bool IsPlainColour(const std::string& t) {
+  const MapTokenInfo* info = t.size() == 1 ? MapTokens::Find(t[0]) : nullptr;
+  return info != nullptr && info->PlainColour();
+}
+// The colour a cell shows or carries, from its token; 0 for none.
 int ColourOf(const std::string& t) {
-  if (IsPlainColour(t)) return t[0] - '0';
-  if (t.size() == 2 && t[1] >= '1' && t[1] <= '5' && std::string("cfghjl").find(t[0]) != std::string::npos) {
-    return t[1] - '0';
-  }
+  if (IsPlainColour(t)) return static_cast<int>(MapTokens::Find(t[0])->kind);
+  const MapTokenInfo* info = t.size() == 2 ? MapTokens::Find(t[0]) : nullptr;
+  if (info != nullptr && info->digit == TokenDigit::Colour && t[1] >= '1' && t[1] <= '5') return t[1] - '0';
   return 0;
 }
 

@@ -229,3 +229,56 @@ TEST(AppTeardown, ObjectsAreDestroyedWithTheirHooksAndReachTheirOwnApp) {
 }
 
 }  // namespace
+
+namespace {
+
+// A behaviour with nothing but an Update that runs a test's action.
+class Acting : public Behaviour {
+ public:
+  ENGINE_CLONEABLE(Acting)
+  void Update() override {
+    ++updates;
+    if (action) action();
+  }
+  std::function<void()> action;
+  int updates = 0;
+};
+
+class Still : public Behaviour {
+ public:
+  ENGINE_CLONEABLE(Still)
+};
+
+// The frame walks only behaviours that have the hook; what an Update destroys or makes in
+// the middle of that walk must fare as it would in a walk of every behaviour.
+TEST_F(LifecycleTest, UpdatesAroundBehavioursDestroyedOrMadeDuringTheWalk) {
+  auto* first = GameObject::Create("first")->AddComponent<Acting>();
+  GameObject::Create("still")->AddComponent<Still>();
+  auto* second = GameObject::Create("second")->AddComponent<Acting>();
+  auto* third = GameObject::Create("third")->AddComponent<Acting>();
+  run.Step(3);  // the still one is known to have no Update by now
+  EXPECT_EQ(first->updates, 3);
+  EXPECT_EQ(third->updates, 3);
+
+  Acting* made = nullptr;
+  first->action = [&] {
+    engine::DestroyImmediate(&second->gameObject());  // later in the walk: not updated
+    made = GameObject::Create("made")->AddComponent<Acting>();
+    first->action = nullptr;
+  };
+  run.Step();
+  EXPECT_EQ(third->updates, 4) << "the walk goes on past the destroyed one";
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->updates, 0) << "made during the walk: first updated next frame";
+  run.Step();
+  EXPECT_EQ(made->updates, 1);
+  EXPECT_EQ(third->updates, 5);
+
+  // One that destroys itself in its own Update.
+  third->action = [&] { engine::DestroyImmediate(&third->gameObject()); };
+  run.Step();
+  EXPECT_EQ(first->updates, 6);
+  EXPECT_EQ(made->updates, 2);
+}
+
+}  // namespace

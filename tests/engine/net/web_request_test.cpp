@@ -262,7 +262,8 @@ TEST_F(WebRequestTest, HostThatNeverAcceptsEndsAsAConnectTimeout) {
   WebRequest request("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/", client_.get());
   request.Send();
   ASSERT_TRUE(StepUntilDone(request, 2500)) << "no time-out ended the request";
-  EXPECT_NE(request.error().find("Failed to connect"), std::string::npos) << request.error();
+  // curl words the detail after this in more than one way ("Failed to connect ...",
+  // "Connection timeout after N ms") depending on where the handshake stood.
   EXPECT_NE(request.error().find("Timeout was reached"), std::string::npos) << request.error();
   EXPECT_EQ(request.responseCode(), 0);
   for (int fd : fillers) ::close(fd);

@@ -73,5 +73,33 @@ TEST(SpritePrefetch, BadSizesStartNothing) {
   EXPECT_EQ(cache.rasterizations(), 1u);
 }
 
+TEST(SpriteCacheBudget, OverItsBytesTheLeastRecentlyDrawnGoFirstAndThisFramesStay) {
+  std::unique_ptr<SdlRenderer> renderer = SdlRenderer::CreateOffscreen({32, 32});
+  ASSERT_TRUE(renderer);
+  auto tile = Sprite::FromSvg("tile", Box("#c08040"));
+  SpriteCache cache;
+  cache.maxBytes = (101 * 101 + 102 * 102 + 103 * 103) * 4;  // the last three zoom steps
+  // Four zoom steps of one tile, one a frame: the oldest goes once the fourth is kept.
+  for (int size : {100, 101, 102, 103}) {
+    cache.Get(*renderer, *tile, size, size);
+    cache.EndFrame();
+  }
+  EXPECT_LE(cache.bytes(), cache.maxBytes);
+  EXPECT_EQ(cache.size(), 3u);
+  const auto before = cache.rasterizations();
+  cache.Get(*renderer, *tile, 103, 103);  // still kept
+  cache.Get(*renderer, *tile, 101, 101);
+  EXPECT_EQ(cache.rasterizations(), before);
+  cache.Get(*renderer, *tile, 100, 100);  // the one that went is made again
+  EXPECT_EQ(cache.rasterizations(), before + 1);
+  cache.EndFrame();
+  EXPECT_EQ(cache.size(), 3u) << "102, the one not drawn, went";
+  // Everything drawn in the frame that ends stays, even over the budget.
+  for (int size : {100, 101, 102, 103}) cache.Get(*renderer, *tile, size, size);
+  cache.EndFrame();
+  EXPECT_EQ(cache.size(), 4u);
+  EXPECT_GT(cache.bytes(), cache.maxBytes);
+}
+
 }  // namespace
 }  // namespace engine

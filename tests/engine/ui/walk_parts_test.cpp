@@ -5,6 +5,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -44,6 +45,26 @@ TEST(CanvasWalkParts, WidgetsAndGroupsAddedOrRemovedAfterTheFirstFrameCount) {
   app.run.Step();
   EXPECT_EQ(app.render().BuildFrame().commands.size(), 0u) << "the image is gone";
   EXPECT_EQ(app.ui().Raycast({360, 640}), nullptr);
+}
+
+TEST(CanvasWalkParts, AnOutlineAddedToALabelLaterIsDrawn) {
+  uitest::UiApp app;
+  GameObject* root = GameObject::Create("Canvas");
+  engine::RectTransform::Of(*root);
+  root->AddComponent<engine::Canvas>();
+  GameObject* label = GameObject::Create("Label", &root->transform());
+  engine::RectTransform::Of(*label)->sizeDelta({300, 80});
+  auto* text = label->AddComponent<engine::Text>();
+  text->text("Purrvale");
+  app.run.Step();
+  const engine::DrawList& before = app.render().BuildFrame();
+  ASSERT_EQ(before.commands.size(), 1u);
+  const auto plain = before.commands[0].texture_id;
+  label->AddComponent<engine::Outline>();
+  app.run.Step();
+  const engine::DrawList& after = app.render().BuildFrame();
+  ASSERT_EQ(after.commands.size(), 1u);
+  EXPECT_NE(after.commands[0].texture_id, plain) << "drawn from the outlined raster";
 }
 
 }  // namespace

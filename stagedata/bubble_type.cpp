@@ -1,10 +1,10 @@
-#include "puzzle/bubble.h"
+#include "stagedata/bubble_type.h"
 
 #include <array>
 
 namespace {
 
-constexpr std::array<std::string_view, Bubble::BubbleTypeCount> kBubbleTypeNames = {
+constexpr std::array<std::string_view, BubbleTypeCount> kBubbleTypeNames = {
     "None",          "Green",       "Yellow",         "Red",
     "Purple",        "Blue",        "LightBlue",      "Rotate",
     "BreakRound",    "BreakSideAll", "ChangeColorRound", "Invisible",
@@ -16,7 +16,7 @@ constexpr std::array<std::string_view, Bubble::BubbleTypeCount> kBubbleTypeNames
 
 }  // namespace
 
-std::string_view Bubble::BubbleTypeName(BubbleType type) {
+std::string_view BubbleTypeName(BubbleType type) {
   const int index = static_cast<int>(type);
   if (index < 0 || index >= BubbleTypeCount) return "?";
   return kBubbleTypeNames[static_cast<size_t>(index)];
