@@ -183,6 +183,26 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"result", [](GameController& g) { g.CycleEnd(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The continue offer in the cycle mode: taking it raises the board, refusing it ends the game.
+TEST_F(CycleEnd, TheContinueOfferRaisesTheBoardOrEndsTheGame) {
+  SaveData::Diamond(100);
+  gc->cycleAddLine = 4;
+  gc->cycleAddStart = true;
+  gc->continueDialog->SetActive(true);
+  gc->ContinueYesButton();
+  EXPECT_EQ(gc->cycleContinueLine, 4);
+  EXPECT_FALSE(gc->cycleAddStart) << "the timer waits for the next shot";
+  EXPECT_FALSE(GameController::EndFlg);
+
+  Won({0, 0, 0, 0, 0, 0, 2});
+  const int pieces = SaveData::DiamondPiace();
+  gc->continueDialog->SetActive(true);
+  gc->ContinueNoButton();
+  EXPECT_TRUE(GameController::EndFlg);
+  EXPECT_EQ(SaveData::DiamondPiace(), pieces + 2);
+  EXPECT_EQ(gc->cycleResultRows, (std::vector<Row>{{6, 2, 0}}));
+}
+
 TEST_F(CycleEnd, UnpaidRetryCreditsNothingYet) {
   const int pieces = SaveData::DiamondPiace();
   Won({0, 0, 0, 0, 0, 0, 4});
