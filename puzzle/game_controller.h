@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/routine.h"
 #include "engine/core/math.h"
 #include "engine/render/sprite.h"
 #include "puzzle/board_gimmicks.h"
@@ -570,6 +571,14 @@ class GameController final : public engine::Behaviour {
   std::vector<engine::Ref<engine::GameObject>> CycleGameObjOn, CycleGameObjOff;
   // The five pots under the cycle board.
   std::vector<engine::Ref<PotManager>> pots;
+  // The first cycle play's shower: its introduction and the falling templates, one per pot.
+  engine::Ref<engine::GameObject> cycleFirstDialog;
+  engine::Ref<engine::Transform> cycleFirstBubbleParent;
+  std::vector<engine::Ref<Bubble>> cycleFirstBubbleOriginals;
+  // Readies the pots for the first cycle play and shows its introduction.
+  void CycleGameFirstServiceChack();
+  // Starts the shower that fills the pots on the first cycle play.
+  void CycleFirstBubbleCreate();
   void InitializeCycle();
   // The cycle part of the frame: header, timer, add, all-clear and end line.
   void CycleStep();
@@ -588,6 +597,7 @@ class GameController final : public engine::Behaviour {
   void CreditCycleRewards();
   // The same on a way out of the scene, stored at once.
   void LeaveCycleWithRewards();
+  engine::Routine CycleFirstShower();
   // ---- end of cycle mode ----
   // ---- items, continue, plus ball and boost retry ----
   // (game_controller_items.cpp, game_controller_continue.cpp; the scene's parts in

@@ -11,6 +11,7 @@
 #include "engine/core/game_object.h"
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
@@ -343,4 +344,49 @@ void GameController::CycleContinueRaise() {
   cycleAddTimer = 0;
   cycleAddTime = cycleAddTimeMax;
   cycleContinueLine += static_cast<int>(cycleContinueSubLine);
+}
+
+void GameController::CycleGameFirstServiceChack() {
+  if (!CycleMode || SaveData::TutorialCycleFirst() != 0) return;
+  // The first play's pots always grow the same rewards.
+  const int kinds[5] = {CycleReward::DiamondPiece, CycleReward::Penetration, CycleReward::Diamond, CycleReward::Life,
+                        CycleReward::DiamondPiece};
+  for (int pot = 0; pot < 5; ++pot) SaveData::PlantItemRecord(pot, kinds[pot]);
+  for (const auto& p : pots) {
+    if (PotManager* m = p.get()) m->Relode();
+  }
+  Show(cycleFirstDialog, true);
+}
+
+void GameController::CycleFirstBubbleCreate() { StartCoroutine(CycleFirstShower(), "CycleFirstShower"); }
+
+engine::Routine GameController::CycleFirstShower() {
+  Show(guardObject, true);
+  const int waves = SaveData::PlantMaxPoint() * 3 - 1;
+  engine::Transform* parent = cycleFirstBubbleParent.get();
+  for (int wave = 0; wave < waves; ++wave) {
+    for (const auto& ref : cycleFirstBubbleOriginals) {
+      const Bubble* temp = ref.get();
+      if (temp == nullptr) continue;
+      engine::GameObject* go = engine::Instantiate(&temp->gameObject(), parent != nullptr ? parent : temp->transform().parent());
+      go->transform().localPosition(temp->transform().localPosition());
+      go->transform().localScale(temp->transform().localScale());
+      Bubble* b = go->GetComponent<Bubble>();
+      if (b == nullptr) continue;
+      b->gameController = this;
+      BubbleTypeSet(*b, "&", 0, 0);
+      const int roll = engine::Random::Range(0, 20);
+      const char* gimmick = roll == 0 ? "7" : roll == 1 ? "8" : roll == 2 ? "9" : nullptr;
+      if (gimmick != nullptr) {
+        BubbleTypeSet(*b, gimmick, 0, 0);
+        GimmickTypeSet(*b, gimmick);
+        NormalEffectSet(*b);
+      }
+      go->SetActive(true);
+    }
+    co_await engine::WaitForSeconds(cycleFirstBubbleCreatSpeedTime);
+  }
+  co_await engine::WaitForSeconds(cycleFirstBubbleCreatWaitTime);
+  SaveData::TutorialCycleFirst(1);
+  Show(guardObject, false);
 }

@@ -4,7 +4,9 @@
 
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/sprite_renderer.h"
+#include "puzzle/bubble.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene_ui.h"
 #include "puzzle/pot.h"
@@ -65,6 +67,27 @@ void BuildCyclePots(GameController& gc) {
 
     gc.pots.emplace_back(pot);
     sound->pot.emplace_back(pot);
+  }
+  // The first play's shower: one falling template above each pot.
+  if (const Bubble* cell = gc.bubble.get()) {
+    engine::GameObject* shower = engine::GameObject::Create("CycleFirstBubbleParent", &root->transform());
+    gc.cycleFirstBubbleParent = &shower->transform();
+    for (int i = 0; i < 5; ++i) {
+      engine::GameObject* t = engine::Instantiate(&cell->gameObject(), &shower->transform());
+      t->name("ShowerBubble" + std::to_string(i));
+      // Low enough that the last wave lands before the shower ends and points start.
+      t->transform().localPosition({(static_cast<float>(i) - 2) * kPotPitch, kPotY + 1.1f, 0});
+      t->transform().localScale(cell->transform().localScale());
+      t->layer(GameController::NotRayLayer);
+      auto* rb = t->AddComponent<engine::Rigidbody>();
+      rb->useGravity(true);
+      rb->isKinematic(false);
+      if (auto* b = t->GetComponent<Bubble>()) {
+        b->rigidBody = rb;
+        gc.cycleFirstBubbleOriginals.emplace_back(b);
+      }
+      t->SetActive(false);
+    }
   }
   gc.CycleGameObjOn.emplace_back(root);
 }

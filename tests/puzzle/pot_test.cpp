@@ -200,6 +200,30 @@ TEST_F(Pots, AnEndCellWithItsWallPieceCountsOnce) {
   EXPECT_EQ(total, 1);
 }
 
+// On a fresh save the first play's shower leaves every pot one bubble short of its reward,
+// without points, and the first rewards are fixed.
+TEST_F(Pots, TheFirstPlaysShowerFillsEachPotToOneShortOfItsReward) {
+  SaveData::TutorialCycleFirst(0);
+  SaveData::PlantMaxPoint(12);
+  gc->CycleGameFirstServiceChack();
+  const int kinds[5] = {6, 0, 5, 3, 6};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(SaveData::PlantItemLoad(i), kinds[i]);
+    EXPECT_EQ(Pot(i).type, kinds[i]);
+  }
+  gc->CycleFirstBubbleCreate();
+  EXPECT_TRUE(gc->guardObject->activeSelf());
+  ASSERT_TRUE(run->StepUntil(60 * 10, [] { return SaveData::TutorialCycleFirst() == 1; }));
+  EXPECT_FALSE(gc->guardObject->activeSelf());
+  run->Step(120);  // the last wave lands
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(Pot(i).GetLevel(), 2) << i;
+    EXPECT_EQ(Pot(i).nowPoint, 11) << i;
+  }
+  EXPECT_EQ(gc->score, 0);
+  for (int n : gc->itemGet) EXPECT_EQ(n, 0);
+}
+
 TEST_F(Pots, OnlyBubblesAreCaught) {
   engine::GameObject* stone = engine::GameObject::Create("Stone");
   stone->transform().position({Pot(2).transform().position().x, -4.5f, 0});
