@@ -89,6 +89,8 @@ void GameController::Start() {
   ItemReleaseCheck();
   Show(injectionWallButton, true);
 
+  InitializeCycle();
+
   // The cycle mode plays the normal piece and a stage plays the cycle piece; that pairing
   // is how the game has always sounded.
   SoundManager::PlayBgm(CycleMode ? SoundName::Bgm::BGM_GameNormal : SoundName::Bgm::BGM_GameCycle);
@@ -180,7 +182,7 @@ void GameController::MoveObjectCheck() {
     if (p.y < 0) p.y = 0;
     if (p != mp->localPosition()) mp->localPosition(p);
   }
-  // The cycle board's own descent comes with the cycle mode; it opens the dialog as well.
+  if (CycleMode) CycleBoardDescent();
   if (!firstFlg) {
     firstFlg = true;
     StartDialogSet();
@@ -275,14 +277,7 @@ void GameController::Update() {
 
   if (!CycleMode) return;
   Step("Cycle");
-  if (Shown(pauseCycleDialog) || Shown(continueDialog)) {
-    cycleAddFlag = false;
-    return;
-  }
-  if (cycleAddStart) cycleAddFlag = true;
-  if (!cycleAddFlag) return;
-  if (!Shown(startDialog)) cyclePlayTime += dt;
-  moves = 10;
+  CycleStep();
 }
 
 void GameController::LateUpdate() {
@@ -295,7 +290,10 @@ void GameController::LateUpdate() {
   if (!EndFlg && !ClearFlg && !GameOverFlg) RayCastDummy();
 }
 
-void GameController::OnApplicationQuit() { ProgressMarker(5, 6, 9, 10); }
+void GameController::OnApplicationQuit() {
+  ProgressMarker(5, 6, 9, 10);
+  LeaveCycleWithRewards();
+}
 
 void GameController::ParticleCheck() {
   if (particleDialogList.empty() || particleObjectList.empty()) return;

@@ -23,20 +23,25 @@
 //   game_controller_hint.cpp        the idle hint
 //   game_controller_debug.cpp       the developer panel and the board peek
 //   game_controller_tutorial.cpp    the start dialog, tutorial pages and first-play guidance
+//   game_controller_cycle.cpp       the cycle mode: rising board, reward draw, its end
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/routine.h"
 #include "engine/core/math.h"
 #include "engine/render/sprite.h"
 #include "puzzle/board_gimmicks.h"
 #include "puzzle/board_grid.h"
 #include "puzzle/bubble.h"
 #include "puzzle/colour_queue.h"
+#include "puzzle/cycle_board.h"
+#include "puzzle/cycle_reward.h"
 // aiming, aim guide, flight and landing
 #include "foundation/vector2_int.h"
 #include "puzzle/aim_path.h"
@@ -54,6 +59,7 @@ class Transform;
 
 class ShakeCamera;
 class ShootBubble;
+class PotManager;
 class ItemButtonAnim;
 class BoostRetry;
 class FinishBubble;
@@ -88,6 +94,15 @@ class GameController final : public engine::Behaviour {
   static inline bool BoostRetryUseFlg = false;
   static inline bool DebugTutorialFlg = false;
   static inline int CycleStageNum = -1;
+  // The cycle rewards' draw weights in band order; the server's general settings may
+  // replace them for the rest of the run. `getAllCount` is the last draw's total.
+  static inline int almightyGetRate = 2, penetarationGetRate = 2, colorChangeGetRate = 1, lifeGetRate = 7,
+                    ticketGetRate = 6, diamondGetRate = 10, diamondPieceGetRate = 72;
+  static inline std::int64_t getAllCount = 100;
+  static CycleReward::Weights RewardWeights();
+  static void SetRewardWeights(const CycleReward::Weights& weights);
+  // One reward kind drawn by the weights.
+  static int GetAllCountRandom();
 
   // --- constants ---
   static constexpr int DefaultLayer = 0;
@@ -600,6 +615,74 @@ class GameController final : public engine::Behaviour {
   void ShakeCameraSet(int type);
   // ---- end of turn resolution, matching, falling, stage end, score and report ----
 
+  // ---- cycle mode (game_controller_cycle.cpp) ----
+  // One row of the cycle result: the kind's display position, its count and its reveal
+  // delay (the rows made before it).
+  struct CycleResultRow {
+    int position = 0;
+    int count = 0;
+    int delay = 0;
+    bool operator==(const CycleResultRow&) const = default;
+  };
+  bool cycleHighScore = false;
+  bool CycleHighScore() const { return cycleHighScore; }
+  bool cycleRewardsCredited = false;
+  std::vector<CycleResultRow> cycleResultRows;
+  engine::Ref<engine::GameObject> cycleEndDialog, cycleEndNothingItemParent;
+  engine::Ref<engine::Text> cycleBestScore, cycleScore;
+  // The ranking's reload (sends the stored best, then reloads the list); bound by the
+  // ranking's owner, unset while there is none.
+  std::function<void()> reloadRanking;
+  // Ends a cycle play after the refused continue offer.
+  void CycleEnd();
+  void PrintCycleHeader();
+  // Counts one reward of pot `num`'s stored kind for this play.
+  void CycleItemAdd(int num);
+  void CycleItemScoreAdd();
+  // The rising board.
+  float cycleAddTime = 12, cycleAddTimer = 0;
+  int cycleContinueLine = 0;
+  float cycleAddBubbleShafulTimer = 0, shafulCount = 0;
+  engine::Vector3 cycleAddBubbleParentPosition{};
+  bool isShaful = false, skipShaful = false;
+  CycleBoard::GimmickSteps gimmickSteps;
+  static constexpr int pinchLineNum = 3;
+  // The end line's height is this object's world height.
+  engine::Ref<engine::Transform> underLine;
+  engine::Ref<engine::GameObject> pinchObj, allDeleteImage;
+  engine::Ref<engine::Animator> pinchEffect;
+  // Objects shown only in the cycle mode, or only outside it.
+  std::vector<engine::Ref<engine::GameObject>> CycleGameObjOn, CycleGameObjOff;
+  // The five pots under the cycle board.
+  std::vector<engine::Ref<PotManager>> pots;
+  // The first cycle play's shower: its introduction and the falling templates, one per pot.
+  engine::Ref<engine::GameObject> cycleFirstDialog;
+  engine::Ref<engine::Transform> cycleFirstBubbleParent;
+  std::vector<engine::Ref<Bubble>> cycleFirstBubbleOriginals;
+  // Readies the pots for the first cycle play and shows its introduction.
+  void CycleGameFirstServiceChack();
+  // Starts the shower that fills the pots on the first cycle play.
+  void CycleFirstBubbleCreate();
+  void InitializeCycle();
+  // The cycle part of the frame: header, timer, add, all-clear and end line.
+  void CycleStep();
+  void CycleBubbleAllDeleteChack();
+  void CycleAddBubble();
+  void CycleAddBubbleMove();
+  // Two new rows on top of the board, renumbering every cell.
+  void CycleAddRows();
+  void LineOverChack();
+  // Moves the board towards the height its added and owed rows give.
+  void CycleBoardDescent();
+  // A continue's raise: the board goes back up `cycleContinueSubLine` rows, owed back by
+  // the next adds, and the timer restarts from its first interval with the next shot.
+  void CycleContinueRaise();
+  // Adds this play's rewards to the save once, whichever way the play is left.
+  void CreditCycleRewards();
+  // The same on a way out of the scene, stored at once.
+  void LeaveCycleWithRewards();
+  engine::Routine CycleFirstShower();
+  // ---- end of cycle mode ----
   // ---- items, continue, plus ball and boost retry ----
   // (game_controller_items.cpp, game_controller_continue.cpp; the scene's parts in
   // game_scene_items.cpp)

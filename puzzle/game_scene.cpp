@@ -23,6 +23,7 @@
 #include "puzzle/aim_guide_scene.h"
 #include "puzzle/cat_animation.h"
 #include "puzzle/game_controller.h"
+#include "puzzle/game_scene_cycle.h"
 #include "puzzle/game_scene_items.h"
 #include "puzzle/game_scene_turn.h"
 #include "puzzle/game_scene_tutorial.h"
@@ -182,6 +183,7 @@ void BuildGameScene() {
   cam->orthographicSize(kCameraSize);
   cam->backgroundColor(Color::FromRGB(0x3a2e6e));
   SpriteObj("Background", nullptr, "background", {0, 0, 5}, 1, -100);
+  engine::SpriteRenderer* deadLine = nullptr;
   {
     engine::SpriteRenderer* panel = SpriteObj("BoardPanel", nullptr, "board_panel", {0, 1.1f, 4}, 1, -90);
     panel->drawMode(engine::SpriteDrawMode::Sliced);
@@ -192,13 +194,22 @@ void BuildGameScene() {
       wall->drawMode(engine::SpriteDrawMode::Sliced);
       wall->size({0.24f, 7.4f});
     }
-    SpriteObj("DeadLine", nullptr, "dead_line", {0, -2.7f, 3}, 1, -70);
+    deadLine = SpriteObj("DeadLine", nullptr, "dead_line", {0, -2.7f, 3}, 1, -70);
   }
 
   GameObject* controllerObj = Make("GameController", nullptr);
   auto* gc = controllerObj->AddComponent<GameController>();
   g_controller = gc;
   gc->cam = cam;
+  // The cycle board fails past the dashed line and warns, in red, three rows above it.
+  gc->underLine = &deadLine->transform();
+  {
+    engine::SpriteRenderer* pinch = SpriteObj("PinchLine", nullptr, "dead_line", {0, -2.7f, 2.9f}, 1, -69);
+    pinch->color(Color(1, 0.25f, 0.3f, 1));
+    pinch->transform().localScale({1, 2.5f, 1});
+    pinch->gameObject().SetActive(false);
+    gc->pinchObj = &pinch->gameObject();
+  }
   gc->shakeCamera = camObj->AddComponent<ShakeCamera>();
 
   // --- board: moving parent, cell holder, template cell, ceiling slots ---
@@ -429,6 +440,17 @@ void BuildGameScene() {
     gc->movesText = UiText("Moves", t, "0", {110, 60}, {240, 8}, 48, white, true);
     UiText("ScoreLabel", t, "分数", {90, 34}, {-60, -32}, 24, kInk);
     UiText("Score", t, "0", {180, 40}, {40, -32}, 30, kInk);
+    // The cycle board has no target: its pill shows the score instead.
+    engine::Text* cycleScore = UiText("CycleScore", t, "0", {190, 56}, {0, 30}, 38, kInk);
+    gc->cycleScore = cycleScore;
+    gc->CycleGameObjOn = {&cycleScore->gameObject()};
+    gc->CycleGameObjOff = {&gc->clearImage->gameObject(), &gc->clearNumText->gameObject()};
+  }
+  {
+    engine::Text* banner = UiText("AllDeleteImage", canvas, "全部清除！ +2000", {600, 90}, {0, 120}, 56,
+                                  Color::FromRGB(0xffe066), true);
+    banner->gameObject().SetActive(false);
+    gc->allDeleteImage = &banner->gameObject();
   }
   {
     engine::Image* wall = UiImage("InjectionWallButton", canvas, "", {720, 1020}, {0, -100});
@@ -537,6 +559,7 @@ void BuildGameScene() {
   gc->particleDialogList = {gc->startDialog, gc->pauseDialog, gc->continueDialog, gc->clearDialog, gc->gameOverDialog};
   BuildAimGuide(*gc);  // aiming, aim guide, flight and landing
   BuildGameSceneTurnParts(*gc);  // score, star gauge, stage end and results
+  BuildCyclePots(*gc);
 }
 
 void BuildMainDemoBoard() {
