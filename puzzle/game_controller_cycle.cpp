@@ -107,6 +107,8 @@ void GameController::CycleEnd() {
   if (!SaveData::UserName().empty() && reloadRanking) reloadRanking();
   Show(cycleEndDialog, true);
   Show(headerObject, true);
+  // The cycle's page after its result, once.
+  TutorialSetSecond();
 
   SendServer(1);
   Show(pauseDialog, false);

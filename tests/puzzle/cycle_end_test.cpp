@@ -103,6 +103,20 @@ INSTANTIATE_TEST_SUITE_P(Table, CycleBest,
                                            BestCase{"zero_on_zero", 0, 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CycleEnd, ShowsTheCyclesPageAfterItsResultOnce) {
+  SaveData::TutorialSecondRecord(GameController::CycleStageNum, 0);
+  ASSERT_GE(gc->tutorialSecondList.size(), 7u);
+  engine::GameObject* page = gc->tutorialSecondList[6].get();
+  ASSERT_NE(page, nullptr);
+  gc->CycleEnd();
+  EXPECT_TRUE(page->activeSelf());
+  EXPECT_EQ(SaveData::TutorialSecondLoad(GameController::CycleStageNum), 1);
+
+  page->SetActive(false);
+  gc->TutorialSetSecond();  // as the next play's result would
+  EXPECT_FALSE(page->activeSelf()) << "seen once already";
+}
+
 TEST_F(CycleEnd, RankingReloadsOnlyWithAUserName) {
   int reloads = 0;
   gc->reloadRanking = [&reloads] { ++reloads; };
