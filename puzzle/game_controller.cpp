@@ -53,6 +53,7 @@ void GameController::Start() {
   Show(debugObj, DebugMode);
 
   InitializePlay();
+  DebugInitialize();
 
   if (ShootBubble* shot = shootBubble.get()) shot->gameObject().SetActive(false);
   itemReflectionFlg = true;
@@ -87,6 +88,8 @@ void GameController::Start() {
   TargetCount();
   ItemReleaseCheck();
   Show(injectionWallButton, true);
+
+  InitializeCycle();
 
   // The cycle mode plays the normal piece and a stage plays the cycle piece; that pairing
   // is how the game has always sounded.
@@ -179,30 +182,19 @@ void GameController::MoveObjectCheck() {
     if (p.y < 0) p.y = 0;
     if (p != mp->localPosition()) mp->localPosition(p);
   }
-  // The cycle board's own descent comes with the cycle mode; it opens the dialog as well.
+  if (CycleMode) CycleBoardDescent();
   if (!firstFlg) {
     firstFlg = true;
     StartDialogSet();
   }
 }
 
-void GameController::StartDialogSet() {
-  Show(startDialog, true);
-  Show(guardObject, false);
-  SoundManager::PlayMe(SoundName::Se::ME_Start, 0.2f);
-}
-
-void GameController::TutorialSetFirst() {
-  tutorialFirstFlg = true;
-  Show(shootBubbleEffectParent, true);
-  ShowQueuedShots(true);
-  if (ShootBubble* s = shootBubbleTemp.get()) s->gameObject().SetActive(true);
-}
-
 void GameController::Update() {
   const float dt = engine::Time::deltaTime();
 
   Step("CatMotion");
+  Cat1AnimatorCheck();
+  Cat2AnimatorCheck();
   Step("FrameCheck");
   FrameCheck();
   Step("TargetCount");
@@ -272,6 +264,7 @@ void GameController::Update() {
 
   Step("Play");
   playTime += dt;
+  GuideCheck();
   TapCheck();
   ShootLineCheck();
   RotateCheck();
@@ -284,14 +277,7 @@ void GameController::Update() {
 
   if (!CycleMode) return;
   Step("Cycle");
-  if (Shown(pauseCycleDialog) || Shown(continueDialog)) {
-    cycleAddFlag = false;
-    return;
-  }
-  if (cycleAddStart) cycleAddFlag = true;
-  if (!cycleAddFlag) return;
-  if (!Shown(startDialog)) cyclePlayTime += dt;
-  moves = 10;
+  CycleStep();
 }
 
 void GameController::LateUpdate() {
@@ -304,7 +290,10 @@ void GameController::LateUpdate() {
   if (!EndFlg && !ClearFlg && !GameOverFlg) RayCastDummy();
 }
 
-void GameController::OnApplicationQuit() { ProgressMarker(5, 6, 9, 10); }
+void GameController::OnApplicationQuit() {
+  ProgressMarker(5, 6, 9, 10);
+  LeaveCycleWithRewards();
+}
 
 void GameController::ParticleCheck() {
   if (particleDialogList.empty() || particleObjectList.empty()) return;

@@ -19,20 +19,29 @@
 //   game_controller_score.cpp       the rolling score, the star gauge, the clear count
 //   game_controller_end.cpp         the clear and failure sequences and results
 //   game_controller_report.cpp      the play report and the ways out of the scene
+//   game_controller_cat.cpp         the two cats' motions and the landing wobble
+//   game_controller_hint.cpp        the idle hint
+//   game_controller_debug.cpp       the developer panel and the board peek
+//   game_controller_tutorial.cpp    the start dialog, tutorial pages and first-play guidance
+//   game_controller_cycle.cpp       the cycle mode: rising board, reward draw, its end
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/routine.h"
 #include "engine/core/math.h"
 #include "engine/render/sprite.h"
 #include "puzzle/board_gimmicks.h"
 #include "puzzle/board_grid.h"
 #include "puzzle/bubble.h"
 #include "puzzle/colour_queue.h"
+#include "puzzle/cycle_board.h"
+#include "puzzle/cycle_reward.h"
 // aiming, aim guide, flight and landing
 #include "foundation/vector2_int.h"
 #include "puzzle/aim_path.h"
@@ -50,6 +59,7 @@ class Transform;
 
 class ShakeCamera;
 class ShootBubble;
+class PotManager;
 class ItemButtonAnim;
 class BoostRetry;
 class FinishBubble;
@@ -58,6 +68,7 @@ class ShootLine;
 class LaserManager;
 namespace engine {
 class BoxCollider;
+class InputField;
 }  // namespace engine
 
 class GameController final : public engine::Behaviour {
@@ -83,6 +94,15 @@ class GameController final : public engine::Behaviour {
   static inline bool BoostRetryUseFlg = false;
   static inline bool DebugTutorialFlg = false;
   static inline int CycleStageNum = -1;
+  // The cycle rewards' draw weights in band order; the server's general settings may
+  // replace them for the rest of the run. `getAllCount` is the last draw's total.
+  static inline int almightyGetRate = 2, penetarationGetRate = 2, colorChangeGetRate = 1, lifeGetRate = 7,
+                    ticketGetRate = 6, diamondGetRate = 10, diamondPieceGetRate = 72;
+  static inline std::int64_t getAllCount = 100;
+  static CycleReward::Weights RewardWeights();
+  static void SetRewardWeights(const CycleReward::Weights& weights);
+  // One reward kind drawn by the weights.
+  static int GetAllCountRandom();
 
   // --- constants ---
   static constexpr int DefaultLayer = 0;
@@ -114,6 +134,8 @@ class GameController final : public engine::Behaviour {
     Unrivaled = 12, Almighty = 13, Adhention = 14,
   };
   static constexpr int EraseEffectCount = 15;
+  enum class Cat1Motion { Normal = 0, Aim = 1, Throw = 2, Finish = 3 };
+  enum class Cat2Motion { Normal = 0, Trade = 1 };
 
   // --- values the scene may tune ---
   float eraseCoolTime = 0.1f;
@@ -146,6 +168,10 @@ class GameController final : public engine::Behaviour {
   engine::Ref<engine::GameObject> lifeConsumptionParent;
   engine::Ref<engine::Text> dummyLifeText;
   engine::Ref<engine::Animator> cat1MotionAnimator, cat2MotionAnimator;
+  // The last value written to each cat's "Motion" and the last motion asked for.
+  int cat1MotionNumber = 0, cat2MotionNumber = 0;
+  Cat1Motion nowCat1Motion = Cat1Motion::Normal;
+  Cat2Motion nowCat2Motion = Cat2Motion::Normal;
 
   // --- board (scene data) ---
   engine::Ref<Bubble> bubble;  // the template cell; its parent is the cell holder
@@ -270,6 +296,74 @@ class GameController final : public engine::Behaviour {
   void ShootChangeButton();
   void ShootChangeCheck();
   void ShootChangeObjectOff();
+
+  // --- cats (game_controller_cat.cpp) ---
+  void Cat1MotionSet(Cat1Motion motion);
+  void Cat2MotionSet(Cat2Motion motion);
+  void Cat1AnimatorCheck();
+  void Cat2AnimatorCheck();
+
+  // --- idle hint (game_controller_hint.cpp) ---
+  // Scene data: the highlight template, the ray's pivot (its origin) and a point turned
+  // with it (the ray points from the pivot to it; its rest place sets where the fan opens).
+  engine::Ref<engine::GameObject> guideEffect, guideObject1, guideObject2;
+  std::vector<engine::Ref<engine::GameObject>> guideList;
+  void GuideCheck();
+  void GuideShootLineCollider(bool on);
+  void GuideRayCast();
+  bool GuideRayCastDoubleCheck(int x, int y);
+  bool GuideDoubleCheckSub(int x, int y, int nx, int ny, int xMaxS);
+  void GuideBubbleCheck(int x, int y);
+  bool GuideRangeSet(int x, int y, int nx, int ny, int xMaxS);
+  // Moves the rotating board's cells out from under the hub (false) or back (true); the
+  // hub's spin goes on at the same angular speed.
+  void GuideRotateParent(bool underHub);
+
+  // --- developer panel and board peek (game_controller_debug.cpp) ---
+  // The panel's operations do nothing unless DebugMode is set, which the game never does.
+  engine::Ref<engine::InputField> debugInputField;
+  engine::Ref<engine::GameObject> upChackButtonGarde;
+  float stageChackUpTimer = 0;
+  void DebugInitialize();
+  void StageChangeButton();
+  void AnimationChangeButton();
+  void EndlessButton();
+  void ResetButton();
+  void DebugStageNumberChange();
+  void DebugLifeRepair();
+  void DebugDiamondPlus();
+  void PlantReset();
+  void DebugItemPlus();
+  void DebugNextStageButton(int upNum);
+  void DebugSlowShot();
+  // The peek: the board slides down by at most 2.25 (never below height 0) along an
+  // S-curve while its control is held, and back three times faster after.
+  void StageChackFlgChange(bool value);
+  void StageChackUp();
+  void StageChackDown();
+  void StageChackClose();
+  // The peek's easing: 0 at x = 0, 1 at x = 1, gain g.
+  static float StageChackRate(float x, float g);
+
+  // --- start dialog, tutorials, first-play guidance (game_controller_tutorial.cpp) ---
+  enum class TutorialFirstName {
+    Stage1 = 0, Stage2 = 1, Stage3 = 2, Stage4 = 3, Stage5 = 4, Stage7 = 5, Stage8 = 6, Stage10 = 7,
+    Stage12 = 8, Stage15 = 9, Stage16 = 10, Stage18 = 11, Stage21 = 12, Stage29 = 13, Stage30 = 14,
+    Stage42 = 15, Stage43 = 16, Stage48 = 17, Stage77 = 18, StageCycle = 19, Stage163 = 20, Stage169 = 21,
+  };
+  enum class TutorialSecondName { Stage5 = 0, Stage7 = 1, Stage11 = 2, Stage14 = 3, Stage16 = 4, Stage20 = 5, StageCycle = 6 };
+  engine::Ref<engine::GameObject> clearConditionDrop, clearConditionColor, clearConditionRotate, clearConditionGrowth,
+      clearConditionCycle;
+  std::vector<engine::Ref<engine::GameObject>> tutorialFirstList, tutorialSecondList;
+  // The item pages show the new-item pointers over the item buttons (releasePeParent ...).
+  engine::Ref<engine::GameObject> stage1FirstDialog, stage1First2Dialog;
+  // The page shown before play of a stage, or -1; the page after its result, or -1.
+  static int TutorialFirstPage(int stage);
+  static int TutorialSecondPage(int stage);
+  void TutorialSetSecond();
+  void Stage1FirstChack();
+  // The first shot of the first play: the second guidance follows after stage1FirstWaitTime.
+  void Stage1FirstShot();
 
   // --- shell ---
   void EscapeCheck();
@@ -521,6 +615,74 @@ class GameController final : public engine::Behaviour {
   void ShakeCameraSet(int type);
   // ---- end of turn resolution, matching, falling, stage end, score and report ----
 
+  // ---- cycle mode (game_controller_cycle.cpp) ----
+  // One row of the cycle result: the kind's display position, its count and its reveal
+  // delay (the rows made before it).
+  struct CycleResultRow {
+    int position = 0;
+    int count = 0;
+    int delay = 0;
+    bool operator==(const CycleResultRow&) const = default;
+  };
+  bool cycleHighScore = false;
+  bool CycleHighScore() const { return cycleHighScore; }
+  bool cycleRewardsCredited = false;
+  std::vector<CycleResultRow> cycleResultRows;
+  engine::Ref<engine::GameObject> cycleEndDialog, cycleEndNothingItemParent;
+  engine::Ref<engine::Text> cycleBestScore, cycleScore;
+  // The ranking's reload (sends the stored best, then reloads the list); bound by the
+  // ranking's owner, unset while there is none.
+  std::function<void()> reloadRanking;
+  // Ends a cycle play after the refused continue offer.
+  void CycleEnd();
+  void PrintCycleHeader();
+  // Counts one reward of pot `num`'s stored kind for this play.
+  void CycleItemAdd(int num);
+  void CycleItemScoreAdd();
+  // The rising board.
+  float cycleAddTime = 12, cycleAddTimer = 0;
+  int cycleContinueLine = 0;
+  float cycleAddBubbleShafulTimer = 0, shafulCount = 0;
+  engine::Vector3 cycleAddBubbleParentPosition{};
+  bool isShaful = false, skipShaful = false;
+  CycleBoard::GimmickSteps gimmickSteps;
+  static constexpr int pinchLineNum = 3;
+  // The end line's height is this object's world height.
+  engine::Ref<engine::Transform> underLine;
+  engine::Ref<engine::GameObject> pinchObj, allDeleteImage;
+  engine::Ref<engine::Animator> pinchEffect;
+  // Objects shown only in the cycle mode, or only outside it.
+  std::vector<engine::Ref<engine::GameObject>> CycleGameObjOn, CycleGameObjOff;
+  // The five pots under the cycle board.
+  std::vector<engine::Ref<PotManager>> pots;
+  // The first cycle play's shower: its introduction and the falling templates, one per pot.
+  engine::Ref<engine::GameObject> cycleFirstDialog;
+  engine::Ref<engine::Transform> cycleFirstBubbleParent;
+  std::vector<engine::Ref<Bubble>> cycleFirstBubbleOriginals;
+  // Readies the pots for the first cycle play and shows its introduction.
+  void CycleGameFirstServiceChack();
+  // Starts the shower that fills the pots on the first cycle play.
+  void CycleFirstBubbleCreate();
+  void InitializeCycle();
+  // The cycle part of the frame: header, timer, add, all-clear and end line.
+  void CycleStep();
+  void CycleBubbleAllDeleteChack();
+  void CycleAddBubble();
+  void CycleAddBubbleMove();
+  // Two new rows on top of the board, renumbering every cell.
+  void CycleAddRows();
+  void LineOverChack();
+  // Moves the board towards the height its added and owed rows give.
+  void CycleBoardDescent();
+  // A continue's raise: the board goes back up `cycleContinueSubLine` rows, owed back by
+  // the next adds, and the timer restarts from its first interval with the next shot.
+  void CycleContinueRaise();
+  // Adds this play's rewards to the save once, whichever way the play is left.
+  void CreditCycleRewards();
+  // The same on a way out of the scene, stored at once.
+  void LeaveCycleWithRewards();
+  engine::Routine CycleFirstShower();
+  // ---- end of cycle mode ----
   // ---- items, continue, plus ball and boost retry ----
   // (game_controller_items.cpp, game_controller_continue.cpp; the scene's parts in
   // game_scene_items.cpp)

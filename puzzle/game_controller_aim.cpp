@@ -118,6 +118,7 @@ void GameController::InjectionButton() {
   mousePos = downPos;
   tapFlg = true;
   Show(tutorialTradeObject, false);
+  Cat1MotionSet(Cat1Motion::Aim);
 }
 
 void GameController::TapReset() {
@@ -148,8 +149,10 @@ void GameController::TapCheck() {
     shootCheck = armed;
   }
   if (engine::Input::GetMouseButtonUp(0) && tapFlg) {
-    if (!shootFlg && shootCheck && shootChangeTimer < 0 && !shootChangeFlg) Shoot();
+    const bool fires = !shootFlg && shootCheck && shootChangeTimer < 0 && !shootChangeFlg;
+    if (fires) Shoot();
     tapFlg = false;
+    Cat1MotionSet(fires ? Cat1Motion::Throw : Cat1Motion::Normal);
     for (const auto& ref : shootLineSpriteRendererList) {
       if (ShootLine* dot = ref.get()) {
         dot->Show(false);

@@ -61,9 +61,8 @@ void GameController::ContinueYesButton() {
   StartCoroutine(HideLater(betweenContinueDialog, 1.2f));
   ++continueCount;
   Show(shooterHolder, true);
-  // The cycle board's push-back comes with the cycle mode; the row timer waits for the
-  // next shot already.
-  if (CycleMode) cycleAddStart = false;
+  // The cycle board goes back up and its row timer waits for the next shot.
+  if (CycleMode) CycleContinueRaise();
   SoundManager::PlaySe(SoundName::Se::SE_Continue);
   Ovrix::DiamondUseHistory::InsertDiamondUse(std::string("コンテニュー ") + (CycleMode ? "周回" : "通常"), 1, price,
                                              SaveData::Diamond(), 0, "");
@@ -73,8 +72,11 @@ void GameController::ContinueYesButton() {
 void GameController::ContinueNoButton() {
   if (!Shown(continueDialog)) return;
   SceneBuilding::CloseDialog(continueDialog.get());
-  // The cycle mode ends its game here once it has its own end; until then a refused offer
-  // leads to the failure result in both modes.
+  // A refused offer ends a cycle game; a stage goes on to its failure result.
+  if (CycleMode) {
+    CycleEnd();
+    return;
+  }
   GameOverDialogSet();
   Show(guardObject, true);
 }

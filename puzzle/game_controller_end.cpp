@@ -181,6 +181,7 @@ void GameController::FinishEffectCheck() {
   if (restFinishMoves <= 0) return;
   if (!catClearPlayed) {
     catClearPlayed = true;
+    Cat1MotionSet(Cat1Motion::Finish);
     SoundManager::PlaySe(SoundName::Se::Cat_Clear);
     SoundManager::PlaySe(SoundName::Se::SE_Fever);
   }
@@ -207,7 +208,10 @@ void GameController::FinishEffectCheck() {
     SoundManager::PlaySe(SoundName::Se::SE_BubbleErase);
     engine::Destroy(&fb->gameObject());
     ref = nullptr;
-    if (--restFinishMoves == 0) endStartTimer = 1;
+    if (--restFinishMoves == 0) {
+      endStartTimer = 1;
+      Cat1MotionSet(Cat1Motion::Normal);
+    }
   }
 }
 
@@ -256,6 +260,7 @@ void GameController::Clear() {
   BoostRetryResultJudge(false, starsMissing);
   Show(pauseDialog, false);
   StartCoroutine(StarSounds(this));
+  TutorialSetSecond();
 }
 
 void GameController::LastStageCheck() {

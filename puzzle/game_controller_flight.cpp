@@ -199,16 +199,14 @@ void GameController::Shoot() {
   Show(otherColorChange2, false);
   Show(thisColorChange, false);
   SoundManager::PlaySe(SoundName::Se::SE_BubbleShoot);
+  // No hint while the shot flies and the turn resolves; the turn's end starts the next wait.
+  GuideReset();
   guidedFlg = true;
   if (CycleMode) {
     cycleAddFlag = true;
     cycleAddStart = true;
   }
-  if (SaveData::TutorialStageFirst() == 0) {
-    SaveData::TutorialStageFirst(1);
-    Show(stage1FirstHole, false);
-    if (engine::BoxCollider* box = stage1FirstCollider.get()) box->gameObject().SetActive(false);
-  }
+  if (SaveData::TutorialStageFirst() == 0 && !CycleMode) Stage1FirstShot();
 }
 
 void GameController::FrameCheck() {

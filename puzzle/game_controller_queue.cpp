@@ -12,7 +12,8 @@
 #include "puzzle/shoot_bubble.h"
 
 void GameController::CreateShoot(bool isFirst) {
-  (void)isFirst;  // the second cat's hand-over motion comes with the cat reactions
+  // The helper cat hands over every shot but the play's first.
+  if (!isFirst) Cat2MotionSet(Cat2Motion::Trade);
   const std::vector<int> present = BoardColours();
 
   if (ShootBubble* temp = shootBubble.get()) {
@@ -90,6 +91,8 @@ void GameController::ShootChangeButton() {
     return;
   }
   SoundManager::PlaySe(SoundName::Se::SE_BubbleTrade);
+  Cat2MotionSet(Cat2Motion::Trade);
+  GuideReset();
   engine::SpriteRenderer* preview = shootBubbleSubSpriteRenderer.get();
   if (engine::SpriteRenderer* d = shootChangeDummy2_1.get()) {
     d->sprite(preview != nullptr ? preview->sprite() : nullptr);

@@ -61,6 +61,7 @@ void GameController::NextButton() {
 void GameController::StageButton() {
   if (SceneChangeFlg) return;
   HideBanner();
+  LeaveCycleWithRewards();
   SceneChangeFlg = true;
   engine::Time::timeScale(1);
   SoundManager::StopSe();
@@ -112,6 +113,7 @@ void GameController::CycleRetryButton() {
     Show(noTicketDialog, true);
     return;
   }
+  LeaveCycleWithRewards();
   SoundManager::PlaySe(SoundName::Se::SE_TicketUse);
   engine::LogInfo("Change");
   SceneChangeFlg = true;
@@ -124,6 +126,12 @@ void GameController::CycleRetryButton() {
   } else {
     Show(ticket ? illustTicketAnimUse : illustHeartAnimUse, true);
   }
+}
+
+void GameController::LeaveCycleWithRewards() {
+  if (!CycleMode || cycleRewardsCredited) return;
+  CreditCycleRewards();
+  if (!engine::Prefs::Save()) engine::LogError("GameController: the save could not be written on leaving the cycle play");
 }
 
 void GameController::CycleRetrySubButton() { CycleRetryButton(); }

@@ -1,5 +1,7 @@
 #include "puzzle/game_scene.h"
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,13 +15,18 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "foundation/button_pointer_down.h"
 #include "foundation/dialog_kit.h"
 #include "puzzle/aim_guide_scene.h"
+#include "puzzle/cat_animation.h"
 #include "puzzle/game_controller.h"
+#include "puzzle/game_scene_cycle.h"
 #include "puzzle/game_scene_items.h"
 #include "puzzle/game_scene_turn.h"
+#include "puzzle/game_scene_tutorial.h"
 #include "puzzle/game_scene_ui.h"
 #include "puzzle/shake_camera.h"
 #include "puzzle/shoot_bubble.h"
@@ -98,6 +105,70 @@ void Stars(Transform* parent, float y, int lit) {
   }
 }
 
+// The developer panel: shown only with DebugMode. Two columns of small buttons at the
+// bottom right, the stage-number field, and the board peek held from its own button.
+void BuildDebugPanel(GameController& gc, Transform* canvas) {
+  GameObject* panel = Ui("DebugPanel", canvas, {330, 560}, {185, -330});
+  engine::Image* back = panel->AddComponent<engine::Image>();
+  back->color(Color(0, 0, 0, 0.45f));
+  back->raycastTarget(false);
+  Transform* t = &panel->transform();
+  UiText("Title", t, "DEBUG", {300, 36}, {0, 255}, 24, Color::white());
+  const engine::Ref<GameController> c(&gc);
+  struct Entry {
+    const char* label;
+    std::function<void(GameController&)> run;
+  };
+  const std::vector<Entry> entries = {
+      {"关卡 1/2", [](GameController& g) { g.StageChangeButton(); }},
+      {"动画", [](GameController& g) { g.AnimationChangeButton(); }},
+      {"无尽", [](GameController& g) { g.EndlessButton(); }},
+      {"重置", [](GameController& g) { g.ResetButton(); }},
+      {"生命", [](GameController& g) { g.DebugLifeRepair(); }},
+      {"钻石+100", [](GameController& g) { g.DebugDiamondPlus(); }},
+      {"植物", [](GameController& g) { g.PlantReset(); }},
+      {"道具+1", [](GameController& g) { g.DebugItemPlus(); }},
+      {"上一关", [](GameController& g) { g.DebugNextStageButton(-1); }},
+      {"下一关", [](GameController& g) { g.DebugNextStageButton(1); }},
+      {"慢速", [](GameController& g) { g.DebugSlowShot(); }},
+      {"跳转", [](GameController& g) { g.DebugStageNumberChange(); }},
+  };
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const float x = i % 2 == 0 ? -78.0f : 78.0f;
+    const float y = 205 - static_cast<float>(i / 2) * 66;
+    engine::Button* b = UiButton(std::string("Debug_") + std::to_string(i), t, "button_blue", entries[i].label,
+                                 {150, 58}, {x, y});
+    b->onClick.push_back([c, run = entries[i].run] {
+      if (GameController* g = c.get()) run(*g);
+    });
+  }
+  GameObject* field = Ui("StageField", t, {150, 58}, {-78, -205});
+  field->AddComponent<engine::Image>()->color(Color(1, 1, 1, 0.9f));
+  auto* input = field->AddComponent<engine::InputField>();
+  input->textComponent(UiText("Text", &field->transform(), "", {140, 50}, {0, 0}, 28, kInk));
+  gc.debugInputField = input;
+  engine::Button* peek = UiButton("StageChackButton", t, "button_orange", "偷看", {150, 58}, {78, -205});
+  auto* hold = peek->gameObject().AddComponent<ButtonPointerDown>();
+  hold->longPressIntervalSeconds = 0;
+  hold->OnPointerDownEvent.push_back([c] {
+    if (GameController* g = c.get()) g->StageChackFlgChange(true);
+  });
+  hold->OnPointerDownUpdateEvent.push_back([c] {
+    if (GameController* g = c.get()) g->StageChackUp();
+  });
+  hold->OnPointerUpUpdateEvent.push_back([c] {
+    if (GameController* g = c.get()) g->StageChackDown();
+  });
+  // While the peek is armed the board behind stays out of reach of presses.
+  engine::Image* guard = UiImage("UpChackButtonGarde", canvas, "", {720, 1280}, {0, 0});
+  guard->color(Color(0, 0, 0, 0));
+  guard->raycastTarget(true);
+  guard->gameObject().SetActive(false);
+  gc.upChackButtonGarde = &guard->gameObject();
+  panel->SetActive(false);
+  gc.debugObj = panel;
+}
+
 }  // namespace
 
 GameController* GameSceneController() { return g_controller.get(); }
@@ -112,6 +183,7 @@ void BuildGameScene() {
   cam->orthographicSize(kCameraSize);
   cam->backgroundColor(Color::FromRGB(0x3a2e6e));
   SpriteObj("Background", nullptr, "background", {0, 0, 5}, 1, -100);
+  engine::SpriteRenderer* deadLine = nullptr;
   {
     engine::SpriteRenderer* panel = SpriteObj("BoardPanel", nullptr, "board_panel", {0, 1.1f, 4}, 1, -90);
     panel->drawMode(engine::SpriteDrawMode::Sliced);
@@ -122,13 +194,22 @@ void BuildGameScene() {
       wall->drawMode(engine::SpriteDrawMode::Sliced);
       wall->size({0.24f, 7.4f});
     }
-    SpriteObj("DeadLine", nullptr, "dead_line", {0, -2.7f, 3}, 1, -70);
+    deadLine = SpriteObj("DeadLine", nullptr, "dead_line", {0, -2.7f, 3}, 1, -70);
   }
 
   GameObject* controllerObj = Make("GameController", nullptr);
   auto* gc = controllerObj->AddComponent<GameController>();
   g_controller = gc;
   gc->cam = cam;
+  // The cycle board fails past the dashed line and warns, in red, three rows above it.
+  gc->underLine = &deadLine->transform();
+  {
+    engine::SpriteRenderer* pinch = SpriteObj("PinchLine", nullptr, "dead_line", {0, -2.7f, 2.9f}, 1, -69);
+    pinch->color(Color(1, 0.25f, 0.3f, 1));
+    pinch->transform().localScale({1, 2.5f, 1});
+    pinch->gameObject().SetActive(false);
+    gc->pinchObj = &pinch->gameObject();
+  }
   gc->shakeCamera = camObj->AddComponent<ShakeCamera>();
 
   // --- board: moving parent, cell holder, template cell, ceiling slots ---
@@ -145,6 +226,10 @@ void BuildGameScene() {
     engine::SpriteRenderer* pic = SpriteObj("Picture", &cell->transform(), "bubble_green", {}, kCellPictureScale, 10);
     b->spriteRenderer = pic;
     b->sphereCollider = col;
+    // Off until the cell's first landing wobble switches it on.
+    b->animator = cell->AddComponent<engine::Animator>();
+    b->animator->runtimeAnimatorController(CatAnimation::WobbleController());
+    b->animator->enabled(false);
     cell->SetActive(false);
     gc->bubble = b;
     for (int n = 0; n < 11; ++n) {
@@ -263,6 +348,14 @@ void BuildGameScene() {
     }
     gc->invisibleEffect = Template("InvisibleEffect", f, "puff", 0.8f, 20);
     gc->dropEffect = Template("DropEffect", f, "puff", 0.7f, 20);
+    {
+      // The idle hint's highlight: a soft glow ring over the cell, pulsing.
+      GameObject* glow = Template("GuideEffect", f, "shot_glow", 0.75f, 15);
+      glow->GetComponent<engine::SpriteRenderer>()->color(Color(1, 1, 0.75f, 0.95f));
+      auto* a = glow->AddComponent<engine::Animator>();
+      a->runtimeAnimatorController(CatAnimation::HintPulseController());
+      gc->guideEffect = glow;
+    }
   }
 
   // --- launcher, loaded shot, preview, swap pictures, cats ---
@@ -302,11 +395,27 @@ void BuildGameScene() {
     gc->shootChangeDummy2_1->gameObject().SetActive(false);
     swapGroup->SetActive(false);
 
-    engine::SpriteRenderer* cat1 = SpriteObj("Cat1", nullptr, "cat_shooter", {-1.85f, -4.45f, 0}, 1.0f, 36);
-    gc->cat1MotionAnimator = cat1->gameObject().AddComponent<engine::Animator>();
-    engine::SpriteRenderer* cat2 = SpriteObj("Cat2", nullptr, "cat_helper", {2.15f, -4.6f, 0}, 0.9f, 36);
-    cat2->flipX(true);
-    gc->cat2MotionAnimator = cat2->gameObject().AddComponent<engine::Animator>();
+    // The idle hint's ray pivot at the launcher; its direction point rests 66.875 degrees
+    // left of straight up, so the 133.75 degree fan opens evenly about the vertical.
+    GameObject* hintPivot = Make("GuidePivot", nullptr, {0, kShooterY, 0});
+    gc->guideObject1 = hintPivot;
+    const float rest = 66.875f * 3.14159265f / 180.0f;
+    gc->guideObject2 = Make("GuidePoint", &hintPivot->transform(), {-std::sin(rest), std::cos(rest), 0});
+    for (float side : {-1.0f, 1.0f}) {
+      // Out of the aim's casts and the shots' way (layer 11), seen only by the hint.
+      GameObject* wall = Make(side < 0 ? "GuideSideLeft" : "GuideSideRight", nullptr, {side * 2.91f, 1.0f, 0});
+      wall->tag("GuideSide");
+      wall->layer(GameController::CycleNotRayLayer);
+      auto* box = wall->AddComponent<engine::BoxCollider>();
+      box->size({0.2f, 12, 1});
+      box->isTrigger(true);
+    }
+    GameObject* cat1 = CatAnimation::BuildCat("Cat1", nullptr, true, -1.85f, -4.45f, 1.0f, 36);
+    gc->cat1MotionAnimator = cat1->AddComponent<engine::Animator>();
+    gc->cat1MotionAnimator->runtimeAnimatorController(CatAnimation::Cat1Controller());
+    GameObject* cat2 = CatAnimation::BuildCat("Cat2", nullptr, false, 2.15f, -4.6f, 0.9f, 36);
+    gc->cat2MotionAnimator = cat2->AddComponent<engine::Animator>();
+    gc->cat2MotionAnimator->runtimeAnimatorController(CatAnimation::Cat2Controller());
   }
 
   // --- the canvas: header, press areas, dialogs ---
@@ -331,6 +440,17 @@ void BuildGameScene() {
     gc->movesText = UiText("Moves", t, "0", {110, 60}, {240, 8}, 48, white, true);
     UiText("ScoreLabel", t, "分数", {90, 34}, {-60, -32}, 24, kInk);
     UiText("Score", t, "0", {180, 40}, {40, -32}, 30, kInk);
+    // The cycle board has no target: its pill shows the score instead.
+    engine::Text* cycleScore = UiText("CycleScore", t, "0", {190, 56}, {0, 30}, 38, kInk);
+    gc->cycleScore = cycleScore;
+    gc->CycleGameObjOn = {&cycleScore->gameObject()};
+    gc->CycleGameObjOff = {&gc->clearImage->gameObject(), &gc->clearNumText->gameObject()};
+  }
+  {
+    engine::Text* banner = UiText("AllDeleteImage", canvas, "全部清除！ +2000", {600, 90}, {0, 120}, 56,
+                                  Color::FromRGB(0xffe066), true);
+    banner->gameObject().SetActive(false);
+    gc->allDeleteImage = &banner->gameObject();
   }
   {
     engine::Image* wall = UiImage("InjectionWallButton", canvas, "", {720, 1020}, {0, -100});
@@ -357,8 +477,7 @@ void BuildGameScene() {
     header->SetActive(false);
     gc->headerObject = header;
     gc->plusBallIcon = &UiImage("PlusBallIcon", canvas, "star_on", {60, 60}, {-300, -560})->gameObject();
-    gc->debugObj = &UiText("DebugPanel", canvas, "DEBUG", {200, 40}, {260, -600}, 24, white)->gameObject();
-    gc->debugObj->SetActive(false);
+    BuildDebugPanel(*gc, canvas);
   }
 
   BuildGameSceneItemButtons(*gc, canvas);
@@ -373,21 +492,7 @@ void BuildGameScene() {
   }
 
   // Dialogs, in drawing order (later on top).
-  {
-    GameObject* start = Dialog("StartDialog", canvas, "目标", {560, 420});
-    Transform* t = Content(start);
-    UiImage("TargetIcon", t, "target_colour_red", {120, 120}, {0, 30});
-    UiText("Text", t, "消除所有目标泡泡!", {480, 60}, {0, -90}, 32, kInk);
-    UiImage("Cat", t, "guide_cat", {130, 130}, {200, -170});
-    gc->startDialog = start;
-  }
-  {
-    GameObject* tutorial = Dialog("TutorialDialog", canvas, "提示", {600, 560});
-    UiImage("Cat", Content(tutorial), "guide_cat", {180, 180}, {0, 40});
-    UiText("Text", Content(tutorial), "拖动瞄准, 松开发射!", {520, 60}, {0, -120}, 32, kInk);
-    UiButton("OkButton", Content(tutorial), "button_green", "好的", {240, 90}, {0, -210});
-    gc->tutorialDialog = tutorial;
-  }
+  BuildStartDialogAndTutorials(*gc, canvas);
   {
     GameObject* pause = Dialog("Pause Dialog (Hide)", canvas, "暂停", {560, 600}, true);
     Transform* t = Content(pause);
@@ -454,6 +559,7 @@ void BuildGameScene() {
   gc->particleDialogList = {gc->startDialog, gc->pauseDialog, gc->continueDialog, gc->clearDialog, gc->gameOverDialog};
   BuildAimGuide(*gc);  // aiming, aim guide, flight and landing
   BuildGameSceneTurnParts(*gc);  // score, star gauge, stage end and results
+  BuildCyclePots(*gc);
 }
 
 void BuildMainDemoBoard() {

@@ -20,6 +20,8 @@ namespace {
   GameController::BoostRetryUseFlg = false;
   GameController::DebugTutorialFlg = false;
   GameController::CycleStageNum = -1;
+  GameController::SetRewardWeights(CycleReward::kDefaultWeights);
+  GameController::getAllCount = 100;
 });
 
 }  // namespace

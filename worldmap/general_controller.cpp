@@ -1,6 +1,9 @@
 #include "worldmap/general_controller.h"
 
 #include "engine/core/log.h"
+#include "foundation/save_data.h"
+#include "puzzle/cycle_reward.h"
+#include "puzzle/game_controller.h"
 #include "worldmap/server_save.h"
 
 void GeneralController::GetGeneral() {
@@ -34,10 +37,22 @@ bool GeneralController::ApplySetting(const Ovrix::GeneralDto& row) {
       ServerSave::ServerButtonUrlString2(row.string2);
       ServerSave::ServerButtonTitleStringEN2(row.string3);
       return true;
+    case 5: {
+      // Plant growth and the cycle rewards' weights. A list that does not read as seven
+      // integers keeps the weights in use rather than drawing from a half-read table.
+      CycleReward::Weights w{};
+      if (CycleReward::ParseWeights(row.string2, w)) {
+        GameController::SetRewardWeights(w);
+      } else {
+        engine::LogError("GeneralController: cycle reward weights \"" + row.string2 +
+                         "\" are not seven integers; the weights in use are kept");
+      }
+      SaveData::PlantMaxPoint(row.int2);
+      return true;
+    }
     case 1:  // update prompt
     case 2:  // rate dialog
     case 3:  // second rate dialog
-    case 5:  // plant growth and cycle reward weights
     case 6:  // recovery times
     case 7:  // tutorial arrows
     case 8:  // boost retry

@@ -7,7 +7,8 @@
 // before the new scene starts, and the renderer is made once the runner stands, as the
 // scene tests always did. Without a renderer source, or when it gives none, a null
 // renderer of the canvas' size stands in. `withStageSelect` adds an empty "StageSelect"
-// to the build list, for the tests that follow the ways out of a stage.
+// to the build list, for the tests that follow the ways out of a stage. `showTutorial`
+// leaves the stage's tutorial page unseen.
 
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/testing/runner.h"
 #include "engine/ui/event_system.h"
+#include "foundation/save_data.h"
 #include "foundation/scene_list.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
@@ -32,7 +34,7 @@ inline std::unique_ptr<engine::Renderer> Offscreen() { return engine::SdlRendere
 
 inline void OpenGameScene(std::unique_ptr<engine::testing::Runner>& run, int stage,
                           const RendererSource& makeRenderer = {}, engine::testing::RunnerOptions options = {},
-                          bool withStageSelect = false) {
+                          bool withStageSelect = false, bool showTutorial = false) {
   run = std::make_unique<engine::testing::Runner>(options);
   run->app().AddSystem(std::make_unique<engine::InputSystem>(std::make_unique<engine::ScriptedInput>()));
   run->app().AddSystem(std::make_unique<engine::UiSystem>());
@@ -45,6 +47,9 @@ inline void OpenGameScene(std::unique_ptr<engine::testing::Runner>& run, int sta
   run->SetScenes(scenes.Entries());
   GameController::StageNumber = stage;
   GameController::CycleMode = false;
+  // The stage's tutorial page has been seen, so it does not cover the board; the tutorial
+  // tests open the scene on a fresh store instead.
+  if (!showTutorial) SaveData::TutorialFirstRecord(stage, 1);
   run->LoadScene(ToString(SceneName::Game));
   run->Step();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
@@ -495,6 +496,9 @@ InkBox Changed(SDL_Surface* before, SDL_Surface* after) {
 TEST_F(GameScene, PointPopupsReadAsNumbersAtTheWindowsSize) {
   Open(1, engine::SdlRenderer::CreateOffscreen({720, 1280}));
   PlayReady();
+  // The cats breathe at rest; hold them still so only the popup changes the picture.
+  gc->cat1MotionAnimator->speed(0);
+  gc->cat2MotionAnimator->speed(0);
   run->Step(10);
   auto* render = run->app().GetSystem<engine::RenderSystem>();
   for (const engine::Ref<engine::GameObject>* popup : {&gc->pointObject100, &gc->pointObject500}) {

@@ -60,6 +60,8 @@ class TurnScene : public PlaySceneTest {
   }
   // Presses above the shooter, drags to `target`, releases and waits for the landing.
   bool ShootAt(Vector3 target) {
+    // The first play's guidance keeps presses off the board for a moment after its shot.
+    run->StepUntil(120, [&] { return !Shown(gc->guardObject); });
     const Vector3 shooter = gc->shootBubble->transform().position();
     input().Press(Screen(shooter + Vector3{0, 0.5f, 0}));
     run->Step();

@@ -5,6 +5,8 @@
 
 #include "engine/core/log.h"
 #include "engine/store/key_value_store.h"
+#include "foundation/save_data.h"
+#include "puzzle/game_controller.h"
 #include "tests/server/test_server.h"
 #include "worldmap/general_controller.h"
 #include "worldmap/server_save.h"
@@ -54,6 +56,28 @@ TEST_F(GeneralSettings, LinkRowIsStoredAndCheckIsMarked) {
   EXPECT_TRUE(log.Contains("【サーバーチェック】成功"));
   // The handler does not save the store; the values sit in memory until the next save.
   EXPECT_TRUE(engine::Prefs::HasKey(ServerSave::ServerUrlButtonUse2Save));
+  server.Stop();
+}
+
+// Row 5 tunes the plants and the cycle rewards' weights; a list that does not read keeps
+// the weights in use.
+TEST_F(GeneralSettings, RewardWeightsAndPlantPointsComeFromRowFive) {
+  client_test::RecordingServer server;
+  client_test::UrlTable table(server.Base());
+  server.RespondWith({200, R"({"eof":true,"generalList":[
+      {"id":5,"int2":20,"string2":"0,0,0,0,0,0,5,8"}]})"});
+  ASSERT_TRUE(Fetch());
+  EXPECT_EQ(GameController::RewardWeights(), (CycleReward::Weights{0, 0, 0, 0, 0, 0, 5}));
+  EXPECT_EQ(SaveData::PlantMaxPoint(), 20);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(GameController::GetAllCountRandom(), CycleReward::DiamondPiece);
+
+  GeneralController::GeneralChecked = false;
+  server.RespondWith({200, R"({"eof":true,"generalList":[{"id":5,"int2":12,"string2":"1,2,three"}]})"});
+  engine::LogCapture log;
+  ASSERT_TRUE(Fetch());
+  EXPECT_EQ(GameController::RewardWeights(), (CycleReward::Weights{0, 0, 0, 0, 0, 0, 5}));
+  EXPECT_TRUE(log.Contains("are not seven integers"));
+  GameController::SetRewardWeights(CycleReward::kDefaultWeights);
   server.Stop();
 }
 

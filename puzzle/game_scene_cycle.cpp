@@ -1,0 +1,93 @@
+#include "puzzle/game_scene_cycle.h"
+
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/sprite_renderer.h"
+#include "puzzle/bubble.h"
+#include "puzzle/game_controller.h"
+#include "puzzle/game_scene_ui.h"
+#include "puzzle/pot.h"
+
+namespace {
+
+// Five pots side by side between the walls, low enough that the shooter stands clear.
+constexpr float kPotY = -5.72f;
+constexpr float kPotPitch = 1.15f;
+
+engine::SpriteRenderer* Picture(const std::string& name, engine::Transform* parent, const std::string& art,
+                                engine::Vector3 local, int order) {
+  engine::GameObject* go = engine::GameObject::Create(name, parent);
+  go->transform().localPosition(local);
+  auto* sr = go->AddComponent<engine::SpriteRenderer>();
+  sr->sprite(GameSceneUi::Art(art));
+  sr->sortingOrder(order);
+  return sr;
+}
+
+}  // namespace
+
+void BuildCyclePots(GameController& gc) {
+  engine::GameObject* root = engine::GameObject::Create("Pots");
+  std::vector<engine::SpritePtr> rewards;
+  for (int k = 0; k < 7; ++k) rewards.push_back(GameSceneUi::Art("reward_" + std::to_string(k)));
+  const std::vector<engine::SpritePtr> plants = {nullptr, GameSceneUi::Art("plant_1"), GameSceneUi::Art("plant_2")};
+  auto* sound = root->AddComponent<PotSoundManager>();
+  for (int i = 0; i < 5; ++i) {
+    engine::GameObject* potObj = engine::GameObject::Create("Pot" + std::to_string(i), &root->transform());
+    potObj->transform().localPosition({(static_cast<float>(i) - 2) * kPotPitch, kPotY, 0});
+    // The plant grows out of the pot, behind its rim.
+    engine::SpriteRenderer* plant = Picture("Plant", &potObj->transform(), "plant_1", {0, 0.62f, 0.1f}, 40);
+    Picture("Pot", &potObj->transform(), "pot", {}, 42);
+    engine::SpriteRenderer* item = Picture("Item", &potObj->transform(), "reward_6", {0, -0.22f, 0}, 43);
+    item->transform().localScale({0.8f, 0.8f, 1});
+    engine::SpriteRenderer* glow = Picture("Effect", &potObj->transform(), "shot_glow", {0, 0.3f, 0.2f}, 39);
+    glow->color(engine::Color(1, 0.9f, 0.6f, 0.55f));
+    glow->gameObject().SetActive(false);
+
+    auto* pot = potObj->AddComponent<PotManager>();
+    pot->num = i;
+    pot->gameController = &gc;
+    pot->efParent = &glow->gameObject();
+    pot->itemSpriteRenderer = item;
+    pot->itemSprites = rewards;
+    pot->plantRenderer = plant;
+    pot->plantSprites = plants;
+
+    // The catching area spans the pot's mouth; neighbouring areas meet, so a bubble that
+    // comes down anywhere between the walls lands in the pot below it.
+    engine::GameObject* mouth = engine::GameObject::Create("Mouth", &potObj->transform());
+    mouth->transform().localPosition({0, 0.2f, 0});
+    auto* box = mouth->AddComponent<engine::BoxCollider>();
+    box->size({kPotPitch, 0.5f, 1});
+    box->isTrigger(true);
+    mouth->AddComponent<PotCollider>()->manager = pot;
+
+    gc.pots.emplace_back(pot);
+    sound->pot.emplace_back(pot);
+  }
+  // The first play's shower: one falling template above each pot.
+  if (const Bubble* cell = gc.bubble.get()) {
+    engine::GameObject* shower = engine::GameObject::Create("CycleFirstBubbleParent", &root->transform());
+    gc.cycleFirstBubbleParent = &shower->transform();
+    for (int i = 0; i < 5; ++i) {
+      engine::GameObject* t = engine::Instantiate(&cell->gameObject(), &shower->transform());
+      t->name("ShowerBubble" + std::to_string(i));
+      // Low enough that the last wave lands before the shower ends and points start.
+      t->transform().localPosition({(static_cast<float>(i) - 2) * kPotPitch, kPotY + 1.1f, 0});
+      t->transform().localScale(cell->transform().localScale());
+      t->layer(GameController::NotRayLayer);
+      auto* rb = t->AddComponent<engine::Rigidbody>();
+      rb->useGravity(true);
+      rb->isKinematic(false);
+      if (auto* b = t->GetComponent<Bubble>()) {
+        b->rigidBody = rb;
+        gc.cycleFirstBubbleOriginals.emplace_back(b);
+      }
+      t->SetActive(false);
+    }
+  }
+  gc.CycleGameObjOn.emplace_back(root);
+}
