@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include "foundation/save_data.h"
 #include "foundation/next_stage_request.h"
 #include "foundation/scene_list.h"
 #include "puzzle/board_match.h"
@@ -186,6 +187,10 @@ class Session final {
     run_->SetScenes(scenes.Entries());
     ResetStatics();
     GameController::StageNumber = options_.stage;
+    // A returning player: the stage's page and the first play's guidance have been seen, so
+    // nothing covers the board or holds the first shot.
+    SaveData::TutorialFirstRecord(options_.stage, 1);
+    SaveData::TutorialStageFirst(1);
     run_->LoadScene(ToString(SceneName::Game));
     run_->Step();
     gc_ = GameSceneController();
