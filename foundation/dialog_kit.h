@@ -7,7 +7,7 @@
 //     Back Filter          dims everything behind and takes the presses meant for it
 //     Frame                the panel; its scale and group alpha animate
 //       Title Ribbon       the ribbon over the frame's top edge, with "Title" on it
-//       <buttons>          the spec's buttons, in order
+//       <buttons>          the DialogSpec's buttons, in order
 //       ...                whatever the builder puts into `content`
 //
 // An animated dialog carries a DialogOpenClose: it opens with its animation whenever it
@@ -88,9 +88,9 @@ struct Dialog {
   engine::Transform* content = nullptr;  // the frame: what is placed here animates with it
   engine::Text* title = nullptr;         // null without a ribbon
   DialogOpenClose* openClose = nullptr;  // null when not animated
-  std::vector<engine::Button*> buttons;  // in the spec's order
+  std::vector<engine::Button*> buttons;  // in the DialogSpec's order
 
-  // The spec's button of that name, or null.
+  // The DialogSpec's button of that name, or null.
   engine::Button* button(std::string_view name) const;
   void Open() const;
   // With the closing animation when animated, else at once.
