@@ -305,19 +305,7 @@ void GameController::MapGenerate() {
         b->noneFlg = true;
       }
       // The half-slot gap at the walls of odd rows is closed by a body beside the end cells.
-      if (!rotating && y % 2 == 1 && (x == 0 || x == 9)) {
-        if (!go->GetComponent<engine::Rigidbody>()) {
-          auto* rb = go->AddComponent<engine::Rigidbody>();
-          rb->useGravity(false);
-          rb->isKinematic(true);
-          b->rigidBody = rb;
-        }
-        if (engine::GameObject* dummyTemp = sideDummy.get()) {
-          engine::GameObject* d = engine::Instantiate(dummyTemp, &go->transform());
-          d->transform().localPosition(engine::Vector3{x == 0 ? -RangeX / scale.x : RangeX / scale.x, 0, 0});
-          d->SetActive(true);
-        }
-      }
+      if (!rotating && y % 2 == 1 && (x == 0 || x == 9)) CloseWallGap(*b, x, scale);
     }
   }
 
@@ -412,5 +400,20 @@ void GameController::TargetCount() {
   if (text.empty()) return;
   if (engine::Text* t = clearNumText.get()) {
     if (t->text() != text) t->text(text);
+  }
+}
+
+void GameController::CloseWallGap(Bubble& b, int x, engine::Vector3 scale) {
+  engine::GameObject* go = &b.gameObject();
+  if (!go->GetComponent<engine::Rigidbody>()) {
+    auto* rb = go->AddComponent<engine::Rigidbody>();
+    rb->useGravity(false);
+    rb->isKinematic(true);
+    b.rigidBody = rb;
+  }
+  if (engine::GameObject* dummyTemp = sideDummy.get()) {
+    engine::GameObject* d = engine::Instantiate(dummyTemp, &go->transform());
+    d->transform().localPosition(engine::Vector3{x == 0 ? -RangeX / scale.x : RangeX / scale.x, 0, 0});
+    d->SetActive(true);
   }
 }

@@ -236,19 +236,7 @@ void GameController::CycleAddRows() {
       NormalEffectSet(*b);
       ReliefEffectSet(*b);
       // The half-slot gap at the walls of odd rows is closed by a body beside the end cells.
-      if (r == 1 && (x == 0 || x == 9)) {
-        if (!go->GetComponent<engine::Rigidbody>()) {
-          auto* rb = go->AddComponent<engine::Rigidbody>();
-          rb->useGravity(false);
-          rb->isKinematic(true);
-          b->rigidBody = rb;
-        }
-        if (engine::GameObject* dummyTemp = sideDummy.get()) {
-          engine::GameObject* d = engine::Instantiate(dummyTemp, &go->transform());
-          d->transform().localPosition(engine::Vector3{x == 0 ? -RangeX / scale.x : RangeX / scale.x, 0, 0});
-          d->SetActive(true);
-        }
-      }
+      if (r == 1 && (x == 0 || x == 9)) CloseWallGap(*b, x, scale);
       added[static_cast<size_t>(r)].emplace_back(b);
     }
   }
