@@ -13,6 +13,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/store/key_value_store.h"
+#include "engine/ui/canvas.h"
 #include "foundation/save_data.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/pot.h"
@@ -80,6 +81,32 @@ class CycleDrawnPlay : public ::testing::Test {
     run->Step();
     run->StepUntil(400, [&] { return !gc->shootFlg; });
   }
+  // Presses a UI object where a player sees it: its centre on the canvas (origin at the
+  // canvas's centre) is the sum of the local positions up to the canvas.
+  void ClickUi(const engine::GameObject& go) {
+    engine::Vector2 at{360, 640};
+    for (const engine::Transform* t = &go.transform(); t != nullptr; t = t->parent()) {
+      if (t->gameObject().GetComponent<engine::Canvas>() != nullptr) break;
+      at.x += t->localPosition().x;
+      at.y += t->localPosition().y;
+    }
+    input().Click(at);
+  }
+  // The tutorial frame's OK button, as the player presses it.
+  void CloseTutorialPage() {
+    engine::Transform* ok = gc->tutorialDialog ? FindDeep(gc->tutorialDialog->transform(), "OkButton") : nullptr;
+    ASSERT_NE(ok, nullptr);
+    ClickUi(ok->gameObject());
+    run->Step(2);
+  }
+  static engine::Transform* FindDeep(engine::Transform& t, const std::string& name) {
+    for (int i = 0; i < t.childCount(); ++i) {
+      engine::Transform* c = t.GetChild(i);
+      if (c->gameObject().name() == name) return c;
+      if (engine::Transform* d = FindDeep(*c, name)) return d;
+    }
+    return nullptr;
+  }
   void Shot(const std::string& name) {
     const auto path = std::filesystem::temp_directory_path() / ("purrvale_cycle_" + name + ".png");
     EXPECT_TRUE(run->Screenshot(path.string())) << path;
@@ -89,22 +116,58 @@ class CycleDrawnPlay : public ::testing::Test {
   GameController* gc = nullptr;
 };
 
+// The first cycle game shows the cycle's page once the start dialog closes; while it is up
+// the board takes no press, and once the player closes it the shots fly. Whether the first
+// stage's shot-by-shot guidance was ever done must not matter: the cycle mode never runs it.
+class CycleFirstPlay : public CycleDrawnPlay, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CycleFirstPlay, ShowsItsPageThenLetsThePlayerShoot) {
+  gc = cycle_fixture::OpenCycleScene(run);
+  ASSERT_NE(gc, nullptr);
+  SaveData::TutorialStageFirst(GetParam());
+  ASSERT_TRUE(run->StepUntil(1200, [&] { return gc->tutorialFirstFlg; }));
+  ASSERT_TRUE(gc->tutorialDialog->activeSelf());
+  ASSERT_GE(gc->tutorialFirstList.size(), 20u);
+  ASSERT_NE(gc->tutorialFirstList[19].get(), nullptr);
+  EXPECT_TRUE(gc->tutorialFirstList[19]->activeSelf());
+  EXPECT_EQ(SaveData::TutorialFirstLoad(GameController::CycleStageNum), 1);
+
+  run->StepUntil(200, [&] { return Ready(); });
+  const int before = gc->sendShootCount;
+  Shoot(Target());
+  EXPECT_EQ(gc->sendShootCount, before) << "a shot went off under the tutorial page";
+  EXPECT_FALSE(gc->cycleAddStart);
+
+  CloseTutorialPage();
+  EXPECT_FALSE(gc->tutorialFirstList[19]->activeSelf());
+  EXPECT_FALSE(gc->stage1FirstDialog->activeSelf());
+  ASSERT_TRUE(run->StepUntil(200, [&] { return Ready(); }));
+  Shoot(Target());
+  EXPECT_EQ(gc->sendShootCount, before + 1);
+  EXPECT_TRUE(gc->cycleAddStart);
+  EXPECT_EQ(SaveData::TutorialStageFirst(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstStageGuidance, CycleFirstPlay, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 0 ? "NotYetDone" : "Done"; });
+
 TEST_F(CycleDrawnPlay, PlaysToItsEndWithThePotsFilling) {
   // Since the stage tutorials landed the scripted player's shots no longer leave the
   // launcher on the cycle board (the loop spins on a shot that never flies); skipped until
   // the player waits for what holds the shot.
-  GTEST_SKIP() << "the scripted cycle player hangs since the tutorials' first-play guard";
   engine::testing::RunnerOptions options;
   options.draw_pixels = true;
-  // Its pages seen: the play starts at once. (The store is the runner's, made with it.)
+  // A returning player's first cycle game: the pots' shower is over, the cycle's page is
+  // still to come and is closed as the player closes it. (The store is the runner's.)
   gc = cycle_fixture::OpenCycleScene(run, options, game_fixture::Offscreen);
   ASSERT_NE(gc, nullptr);
   SaveData::TutorialCycleFirst(1);
-  for (const auto& page : gc->tutorialFirstList) {
-    if (engine::GameObject* p = page.get()) p->SetActive(false);
-  }
-  if (engine::GameObject* d = gc->tutorialDialog.get()) d->SetActive(false);
-  ASSERT_TRUE(run->StepUntil(1200, [&] { return gc->tutorialFirstFlg && Ready(); }));
+  ASSERT_TRUE(run->StepUntil(1200, [&] { return gc->tutorialFirstFlg; }));
+  Shot("0_page");
+  ASSERT_TRUE(gc->tutorialDialog->activeSelf());
+  CloseTutorialPage();
+  ASSERT_FALSE(gc->tutorialDialog->activeSelf());
+  ASSERT_TRUE(run->StepUntil(200, [&] { return Ready(); }));
   Shot("0_start");
   int shots = 0, next = 1;
   const float limit = 240;  // seconds of play at most
