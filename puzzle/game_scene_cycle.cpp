@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/sprite_renderer.h"
 #include "puzzle/bubble.h"
+#include "puzzle/cycle_pot_animation.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene_ui.h"
 #include "puzzle/pot.h"
@@ -39,10 +41,18 @@ void BuildCyclePots(GameController& gc) {
     engine::GameObject* potObj = engine::GameObject::Create("Pot" + std::to_string(i), &root->transform());
     potObj->transform().localPosition({(static_cast<float>(i) - 2) * kPotPitch, kPotY, 0});
     // The plant grows out of the pot, behind its rim.
-    engine::SpriteRenderer* plant = Picture("Plant", &potObj->transform(), "plant_1", {0, 0.62f, 0.1f}, 40);
+    engine::SpriteRenderer* plant =
+        Picture("Plant", &potObj->transform(), "plant_1", {0, CyclePotAnimation::kPlantRestY, 0.1f}, 40);
     Picture("Pot", &potObj->transform(), "pot", {}, 42);
-    engine::SpriteRenderer* item = Picture("Item", &potObj->transform(), "reward_6", {0, -0.22f, 0}, 43);
-    item->transform().localScale({0.8f, 0.8f, 1});
+    // The water fills the pot's mouth; the plant grows out of it.
+    engine::SpriteRenderer* water = Picture("Water", &potObj->transform(), "pot_water", {0, 0.27f, 0}, 43);
+    // The light the reward springs out in, unseen until a get.
+    engine::SpriteRenderer* shine =
+        Picture("Shine", &potObj->transform(), "pot_get_shine", {0, CyclePotAnimation::kItemRestY, 0}, 44);
+    shine->color(engine::Color(1, 1, 1, 0));
+    engine::SpriteRenderer* item =
+        Picture("Item", &potObj->transform(), "reward_6", {0, CyclePotAnimation::kItemRestY, 0}, 45);
+    item->transform().localScale({CyclePotAnimation::kItemRestScale, CyclePotAnimation::kItemRestScale, 1});
     engine::SpriteRenderer* glow = Picture("Effect", &potObj->transform(), "shot_glow", {0, 0.3f, 0.2f}, 39);
     glow->color(engine::Color(1, 0.9f, 0.6f, 0.55f));
     glow->gameObject().SetActive(false);
@@ -55,6 +65,12 @@ void BuildCyclePots(GameController& gc) {
     pot->itemSprites = rewards;
     pot->plantRenderer = plant;
     pot->plantSprites = plants;
+    auto* shake = potObj->AddComponent<engine::Animator>();
+    shake->runtimeAnimatorController(CyclePotAnimation::Shake());
+    pot->shakeAnimator = shake;
+    auto* simmer = water->gameObject().AddComponent<engine::Animator>();
+    simmer->runtimeAnimatorController(CyclePotAnimation::Water());
+    pot->waterAnimator = simmer;
 
     // The catching area spans the pot's mouth; neighbouring areas meet, so a bubble that
     // comes down anywhere between the walls lands in the pot below it.

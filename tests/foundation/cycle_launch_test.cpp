@@ -3,17 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/cycle_launch.h"
 #include "app/launch_options.h"
-#include "engine/input/input.h"
-#include "engine/render/null_renderer.h"
-#include "engine/render/render_system.h"
-#include "engine/ui/event_system.h"
 #include "foundation/save_data.h"
 #include "foundation/ticket_stock.h"
 #include "puzzle/game_controller.h"
@@ -90,10 +85,6 @@ class CycleLaunchTest : public ::testing::TestWithParam<PayCase> {
 TEST_P(CycleLaunchTest, AfterTheStartUpOpensThePlaySceneOnTheCycleBoard) {
   const PayCase& c = GetParam();
   GameRun g(startup_test::DeadServer());
-  g.run.app().AddSystem(std::make_unique<engine::InputSystem>(std::make_unique<engine::ScriptedInput>()));
-  g.run.app().AddSystem(std::make_unique<engine::UiSystem>());
-  g.run.app().AddSystem(std::make_unique<engine::RenderSystem>(
-      std::make_unique<engine::NullRenderer>(engine::PixelSize{720, 1280})));
   // The real play scene this time; the map stays empty.
   g.run.SetScenes(GameSetup::Scenes()
                       .Set(SceneName::StageSelect, startup_test::EmptyScene)
