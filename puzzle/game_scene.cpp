@@ -560,6 +560,7 @@ void BuildGameScene() {
   BuildAimGuide(*gc);  // aiming, aim guide, flight and landing
   BuildGameSceneTurnParts(*gc);  // score, star gauge, stage end and results
   BuildCyclePots(*gc);
+  BuildCycleContinueTexts(*gc);
 }
 
 void BuildMainDemoBoard() {

@@ -4,9 +4,12 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/text.h"
+#include "foundation/dialog_kit.h"
 #include "puzzle/bubble.h"
 #include "puzzle/cycle_pot_animation.h"
 #include "puzzle/game_controller.h"
@@ -106,4 +109,36 @@ void BuildCyclePots(GameController& gc) {
     }
   }
   gc.CycleGameObjOn.emplace_back(root);
+}
+
+namespace {
+
+// A copy of a text beside it saying `words`, shown only in the cycle mode; the original is
+// shown only outside it.
+void CycleWording(GameController& gc, engine::Transform* text, const std::string& words) {
+  if (text == nullptr || text->gameObject().GetComponent<engine::Text>() == nullptr) {
+    engine::LogError("BuildCycleContinueTexts: a continue text is missing; it keeps the stage's words");
+    return;
+  }
+  engine::GameObject* copy = engine::Instantiate(&text->gameObject(), text->parent());
+  copy->name("CycleText");
+  copy->transform().localPosition(text->localPosition());
+  copy->transform().localScale(text->localScale());
+  copy->GetComponent<engine::Text>()->text(words);
+  gc.CycleGameObjOff.emplace_back(&text->gameObject());
+  gc.CycleGameObjOn.emplace_back(copy);
+}
+
+}  // namespace
+
+void BuildCycleContinueTexts(GameController& gc) {
+  const std::string rows = std::to_string(static_cast<int>(gc.cycleContinueSubLine));
+  if (engine::GameObject* offer = gc.continueDialog.get()) {
+    engine::Transform* content = SceneBuilding::DialogContent(*offer);
+    CycleWording(gc, content != nullptr ? content->Find("Text") : nullptr,
+                 "泡泡退后 " + rows + " 行，再送你一个万能球!");
+  }
+  if (engine::GameObject* notice = gc.betweenContinueDialog.get()) {
+    CycleWording(gc, notice->transform().Find("Text"), "泡泡退后 " + rows + " 行!");
+  }
 }

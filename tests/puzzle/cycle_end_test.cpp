@@ -13,6 +13,8 @@
 #include "foundation/save_data.h"
 #include "foundation/ticket_stock.h"
 #include "puzzle/game_controller.h"
+#include "puzzle/game_scene.h"
+#include "tests/puzzle/game_fixture.h"
 #include "tests/puzzle/cycle_fixture.h"
 #include "tests/server/test_server.h"
 
@@ -216,6 +218,65 @@ TEST_F(CycleEnd, TheContinueOfferRaisesTheBoardOrEndsTheGame) {
   EXPECT_EQ(SaveData::DiamondPiace(), pieces + 2);
   EXPECT_EQ(gc->cycleResultRows, (std::vector<Row>{{6, 2, 0}}));
 }
+
+// The words a player sees on an object: the texts shown under it.
+std::string ShownWords(const engine::GameObject& root) {
+  std::string words;
+  const auto walk = [&words](const engine::Transform& t, const auto& self) -> void {
+    const engine::Text* text = t.gameObject().GetComponent<engine::Text>();
+    if (text != nullptr && t.gameObject().activeInHierarchy()) words += text->text() + "|";
+    for (int i = 0; i < t.childCount(); ++i) self(*t.GetChild(i), self);
+  };
+  walk(root.transform(), walk);
+  return words;
+}
+
+// The offer and the notice after it say what a continue gives in each mode: the board back
+// up four rows on the cycle board (it has no moves to give), five more moves on a stage.
+struct ContinueWordsCase {
+  const char* name;
+  bool cycle;
+  const char* says;
+  const char* never;
+};
+
+class ContinueWords : public ::testing::TestWithParam<ContinueWordsCase> {
+ protected:
+  void TearDown() override {
+    run.reset();
+    GameController::CycleMode = false;
+  }
+  std::unique_ptr<engine::testing::Runner> run;
+};
+
+TEST_P(ContinueWords, OfferAndNoticeSayWhatTheContinueGives) {
+  const ContinueWordsCase& c = GetParam();
+  GameController* gc = nullptr;
+  if (c.cycle) {
+    gc = cycle_fixture::OpenCycleScene(run);
+  } else {
+    game_fixture::OpenGameScene(run, 1);
+    gc = GameSceneController();
+  }
+  ASSERT_NE(gc, nullptr);
+  SaveData::Diamond(100);
+  gc->Continue();
+  run->Step();
+  const std::string offer = ShownWords(*gc->continueDialog);
+  EXPECT_NE(offer.find(c.says), std::string::npos) << offer;
+  EXPECT_EQ(offer.find(c.never), std::string::npos) << offer;
+  gc->ContinueYesButton();
+  run->Step();
+  ASSERT_TRUE(gc->betweenContinueDialog->activeSelf());
+  const std::string notice = ShownWords(*gc->betweenContinueDialog);
+  EXPECT_NE(notice.find(c.says), std::string::npos) << notice;
+  EXPECT_EQ(notice.find(c.never), std::string::npos) << notice;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ContinueWords,
+                         ::testing::Values(ContinueWordsCase{"Cycle", true, "退后 4 行", "5 步"},
+                                           ContinueWordsCase{"Stage", false, "5 步", "退后"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CycleEnd, UnpaidRetryCreditsNothingYet) {
   const int pieces = SaveData::DiamondPiace();
