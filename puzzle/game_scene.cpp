@@ -561,6 +561,7 @@ void BuildGameScene() {
   BuildGameSceneTurnParts(*gc);  // score, star gauge, stage end and results
   BuildCyclePots(*gc);
   BuildCycleContinueTexts(*gc);
+  BuildCycleResult(*gc, canvas);
 }
 
 void BuildMainDemoBoard() {
