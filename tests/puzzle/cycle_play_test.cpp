@@ -12,6 +12,7 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/canvas.h"
 #include "foundation/save_data.h"
@@ -79,7 +80,23 @@ class CycleDrawnPlay : public ::testing::Test {
     run->Step(3);
     input().Release(Screen(target));
     run->Step();
-    run->StepUntil(400, [&] { return !gc->shootFlg; });
+    run->StepUntil(400, [&] {
+      Watch();
+      return !gc->shootFlg;
+    });
+  }
+  // Catches the first get on camera once its reward is up out of the pot.
+  void Watch() {
+    if (getSeen) return;
+    for (const auto& ref : gc->pots) {
+      const PotManager* p = ref.get();
+      if (p == nullptr || !p->IsPlaying) continue;
+      const engine::SpriteRenderer* item = p->itemSpriteRenderer.get();
+      if (item != nullptr && item->transform().localPosition().y > 0.8f) {
+        getSeen = true;
+        Shot("pot_get");
+      }
+    }
   }
   // Presses a UI object where a player sees it: its centre on the canvas (origin at the
   // canvas's centre) is the sum of the local positions up to the canvas.
@@ -114,6 +131,7 @@ class CycleDrawnPlay : public ::testing::Test {
 
   std::unique_ptr<engine::testing::Runner> run;
   GameController* gc = nullptr;
+  bool getSeen = false;
 };
 
 // The first cycle game shows the cycle's page once the start dialog closes; while it is up
@@ -162,6 +180,12 @@ TEST_F(CycleDrawnPlay, PlaysToItsEndWithThePotsFilling) {
   gc = cycle_fixture::OpenCycleScene(run, options, game_fixture::Offscreen);
   ASSERT_NE(gc, nullptr);
   SaveData::TutorialCycleFirst(1);
+  // Every pot a few bubbles short of its reward, so the game sees pots yield.
+  for (int pot = 0; pot < 5; ++pot) {
+    SaveData::PlantLevelRecord(pot, 2);
+    SaveData::PotBubbleCountRecord(pot, 8);
+  }
+  for (const auto& p : gc->pots) p->Relode();
   ASSERT_TRUE(run->StepUntil(1200, [&] { return gc->tutorialFirstFlg; }));
   Shot("0_page");
   ASSERT_TRUE(gc->tutorialDialog->activeSelf());
@@ -197,12 +221,15 @@ TEST_F(CycleDrawnPlay, PlaysToItsEndWithThePotsFilling) {
       ++next;
     }
   }
-  int caught = 0;
+  int caught = 0, won = 0;
   for (const auto& p : gc->pots) caught += p->nowPoint + 12 * p->level;
+  for (int n : gc->itemGet) won += n;
   std::fprintf(stderr, "cycle play: %d shots, %.0f s, score %d, rows added %d, pot bubbles %d, %d continues\n",
                shots, gc->cyclePlayTime, gc->score, gc->cycleAddLine, caught, continues);
   EXPECT_GT(gc->cycleAddLine, 0);
   EXPECT_GT(caught, 0);
+  EXPECT_GT(won, 0) << "no pot yielded its reward";
+  EXPECT_TRUE(getSeen) << "no get was seen with its reward risen";
   if (gc->continueDialog->activeSelf()) {
     Shot("8_continue_offer");
     gc->continueDialog->SetActive(false);
@@ -210,6 +237,8 @@ TEST_F(CycleDrawnPlay, PlaysToItsEndWithThePotsFilling) {
     run->Step(30);
     Shot("9_end");
     EXPECT_TRUE(GameController::EndFlg);
+    EXPECT_TRUE(gc->cycleEndDialog->activeInHierarchy());
+    EXPECT_FALSE(gc->cycleResultRows.empty());
   }
   EXPECT_EQ(continues, 2);
 }
