@@ -2,6 +2,7 @@
 // play scene's whole turn; and a frame of the play scene during the clear sequence.
 #include <benchmark/benchmark.h>
 
+#include "engine/core/game_object.h"
 #include "foundation/sound_manager.h"
 
 #include <memory>
@@ -48,8 +49,11 @@ BENCHMARK(BM_PlainTurnBurstAndFall)->Unit(benchmark::kMicrosecond);
 
 // The play scene's whole turn (erasures, falling copies with their bodies, resets) on a
 // full 48-row board, and the frame after it, where the falling copies come to life and the
-// popups are drawn; the scene is rebuilt outside the timing.
-void BM_SceneTurnBurstAndFall(benchmark::State& state) {
+// popups are drawn; the scene is rebuilt outside the timing. With `scrolled` the board has
+// first scrolled up to where the play starts (the only place a shot can come from); without,
+// it stands at the height it is built at, where most of the board is below the screen and
+// its cells burst in the frame after the turn.
+void SceneTurnBurstAndFall(benchmark::State& state, bool scrolled) {
   const std::string saved = StageData::MapResource[1];
   StageData::MapResource[1] = HangingBoard(48);
   for (auto _ : state) {
@@ -57,6 +61,7 @@ void BM_SceneTurnBurstAndFall(benchmark::State& state) {
     std::unique_ptr<engine::testing::Runner> run;
     game_fixture::OpenGameScene(run, 1);
     GameController* gc = GameSceneController();
+    if (scrolled) run->StepUntil(1200, [&] { return gc->tutorialFirstFlg; });
     Bubble* landed = gc->CellAt(0, 1);
     landed->noneFlg = true;  // the slot the shot takes
     landed->Initilize(gc->bubbleSpriteList[3], Bubble::BubbleType::Red, 0, 1);
@@ -64,9 +69,14 @@ void BM_SceneTurnBurstAndFall(benchmark::State& state) {
     gc->generateX = 0;
     gc->generateY = 1;
     gc->sameCount = 0;
-    // The first sound of a new App looks its manager up among all objects; a game does that
-    // once per run, so keep it out of the turn's figure.
+    // The first sound of a new App looks its manager up among all objects, and its first
+    // popup opens the font; a game does each once per run, so keep them out of the figure.
     SoundManager::Instance();
+    if (engine::GameObject* temp = gc->pointObject100.get()) {
+      engine::GameObject* popup = gc->GenerateGameObject(temp, nullptr, {0, 0, 0}, temp->transform().localScale());
+      run->Step();
+      engine::DestroyImmediate(popup);
+    }
     state.ResumeTiming();
     gc->DeleteBubbleCheck(0, 1, false);
     gc->BubbleHitCall();
@@ -78,7 +88,10 @@ void BM_SceneTurnBurstAndFall(benchmark::State& state) {
   }
   StageData::MapResource[1] = saved;
 }
+void BM_SceneTurnBurstAndFall(benchmark::State& state) { SceneTurnBurstAndFall(state, false); }
 BENCHMARK(BM_SceneTurnBurstAndFall)->Unit(benchmark::kMicrosecond)->Iterations(20);
+void BM_SceneTurnBurstAndFallScrolled(benchmark::State& state) { SceneTurnBurstAndFall(state, true); }
+BENCHMARK(BM_SceneTurnBurstAndFallScrolled)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 // One frame of the play scene while a big turn plays out: cells popping one by one and
 // dozens of falling cells on their way down.
