@@ -66,6 +66,8 @@ void FillHangingBoard(GameController& gc) {
       const auto kind = (x == 0 || y == 0) ? Bubble::BubbleType::Red : Bubble::BubbleType::Yellow;
       b->noneFlg = true;
       b->Initilize(gc.bubbleSpriteList[static_cast<size_t>(kind)], kind, x, y);
+      // What the last turn left on the slots it emptied, as a landing clears it.
+      b->deleteCheckFlg = b->gimmickDeleteCheckFlg = b->dropFlg = b->invisibleDeleted = false;
       b->noneFlg = false;
       b->gameObject().SetActive(true);
     }
@@ -73,6 +75,7 @@ void FillHangingBoard(GameController& gc) {
 }
 
 void SceneTurnBurstAndFall(benchmark::State& state, TurnBoard board) {
+  size_t falls = 0;
   const std::string saved = StageData::MapResource[1];
   StageData::MapResource[1] = HangingBoard(48);
   for (auto _ : state) {
@@ -96,6 +99,10 @@ void SceneTurnBurstAndFall(benchmark::State& state, TurnBoard board) {
       gc->BubbleHitCall();
       run->StepSeconds(6);
       FillHangingBoard(*gc);
+      // Back up to where the full board plays, as after the opening.
+      gc->positionCount = static_cast<int>(gc->bubbleList.size());
+      gc->MoveStart();
+      run->StepUntil(1200, [&] { return gc->moveParent->localPosition().y == gc->moNextPosition.y; });
       run->StepSeconds(1);
     }
     land();
@@ -108,8 +115,10 @@ void SceneTurnBurstAndFall(benchmark::State& state, TurnBoard board) {
       engine::DestroyImmediate(popup);
     }
     state.ResumeTiming();
+    const size_t before = gc->dropBubbleList.size();
     gc->DeleteBubbleCheck(0, 1, false);
     gc->BubbleHitCall();
+    falls = gc->dropBubbleList.size() - before;
     run->Step();
     benchmark::DoNotOptimize(gc->score);
     state.PauseTiming();
@@ -117,6 +126,7 @@ void SceneTurnBurstAndFall(benchmark::State& state, TurnBoard board) {
     state.ResumeTiming();
   }
   StageData::MapResource[1] = saved;
+  state.SetLabel(std::to_string(falls) + " cells fall");
 }
 void BM_SceneTurnBurstAndFall(benchmark::State& state) { SceneTurnBurstAndFall(state, TurnBoard::Built); }
 BENCHMARK(BM_SceneTurnBurstAndFall)->Unit(benchmark::kMicrosecond)->Iterations(20);
