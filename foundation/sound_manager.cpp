@@ -147,13 +147,44 @@ std::shared_future<std::shared_ptr<SoundPool>> SoundPool::LoadAsync(std::string_
   }
   auto list = ReadClipList(*text, asset_name);
   if (!list) return ready(std::make_shared<SoundPool>());
-  std::shared_future<engine::SoundBank> bank =
-      engine::SoundBank::LoadAsync(list->second, engine::SoundBank::Music::Deferred);
+  std::optional<std::string> recipes = engine::Assets::LoadText(list->second);
+  if (!recipes) {
+    engine::LogError("Sound recipes '" + list->second + "' are missing: no clips");
+    return ready(Assemble(list->first, engine::SoundBank{}, asset_name));
+  }
   return std::async(std::launch::async,
-                    [clips = std::move(list->first), bank = std::move(bank),
-                     label = std::string(asset_name)] {
-                      std::shared_ptr<SoundPool> pool = Assemble(clips, bank.get(), label);
-                      if (!pool->_bgmNames.empty()) pool->Music(pool->_bgmNames.front());
+                    [clips = std::move(list->first), recipes = std::move(*recipes),
+                     recipes_label = std::move(list->second), label = std::string(asset_name)] {
+                      // The first piece before the effects: its work buffers (about 9 MB)
+                      // are gone again before the effects' clips are made.
+                      std::shared_ptr<AudioClip> first;
+                      std::string first_name;
+                      if (auto names = clips.find("bgm"); names != clips.end() && names->is_array() &&
+                                                          !names->empty() && names->front().is_string()) {
+                        first_name = names->front().get<std::string>();
+                      }
+                      if (!first_name.empty()) {
+                        const nlohmann::json all = nlohmann::json::parse(recipes, nullptr, false);
+                        if (all.is_object() && all.contains("bgm") && all["bgm"].is_array()) {
+                          for (const auto& recipe : all["bgm"]) {
+                            if (!recipe.is_object()) continue;
+                            const auto name = recipe.find("name");
+                            if (name != recipe.end() && name->is_string() && *name == first_name) {
+                              first = engine::Synthesizer::Render(recipe, first_name).clip;
+                              break;
+                            }
+                          }
+                        }
+                      }
+                      engine::SoundBank bank =
+                          engine::SoundBank::FromText(recipes, recipes_label, engine::SoundBank::Music::Deferred);
+                      std::shared_ptr<SoundPool> pool = Assemble(clips, bank, label);
+                      for (auto& entry : pool->_bgm) {
+                        if (entry.name == first_name && !entry.recipe.empty()) {
+                          entry.clip = first != nullptr ? first : RenderMusic(entry.recipe, entry.name);
+                          break;
+                        }
+                      }
                       return pool;
                     })
       .share();
