@@ -9,6 +9,7 @@
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/render/camera.h"
 
 namespace engine {
@@ -20,9 +21,13 @@ void Remove(std::vector<T*>& v, T* p) {
 }
 }  // namespace
 
-RenderSystem::RenderSystem(std::unique_ptr<Renderer> renderer) : renderer_(std::move(renderer)) {}
+RenderSystem::RenderSystem(std::unique_ptr<Renderer> renderer) : renderer_(std::move(renderer)) {
+  scene_hook_ = SceneManager::AddSceneLoadedHook(
+      [this](const Scene&, LoadSceneMode) { sprites_.ReleaseUndrawnAfterNextFrame(); });
+}
 
 RenderSystem::~RenderSystem() {
+  SceneManager::RemoveSceneLoadedHook(scene_hook_);
   // Textures before the backend that made them.
   frame_.Clear();
   sprites_.Clear();

@@ -83,6 +83,7 @@ class RenderSystem final : public System {
  private:
   std::unique_ptr<Renderer> renderer_;
   SpriteCache sprites_;
+  int scene_hook_ = -1;
   TextCache texts_;
   DrawList frame_;
   std::vector<Camera*> cameras_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <memory>
 #include <string>
 
@@ -307,6 +309,40 @@ TEST_F(TextCacheTest, UnchangedTextIsRenderedOnceAndChangesRenderAgain) {
   EXPECT_EQ(cache.renders(), 3u);
   ASSERT_TRUE(o->outline);
   EXPECT_EQ(o->width, a->width + 6) << "outline padding on both sides";
+}
+
+// One face serves every size and outline of a font file: whatever sizes came before, it
+// draws the glyphs a face opened at that size draws.
+TEST_F(TextCacheTest, AFaceResizedBetweenUsesDrawsAsOneOpenedAtTheSize) {
+  const Font font = Font::Default();
+  const char* text = "关卡 Level 7";
+  struct Use { int size; int outline; };
+  for (Use use : {Use{20, 0}, Use{40, 3}, Use{20, 0}, Use{33, 2}, Use{40, 0}, Use{33, 2}}) {
+    SCOPED_TRACE(std::to_string(use.size) + "/" + std::to_string(use.outline));
+    TTF_Font* shared = cache.OpenFont(font, use.size, use.outline);
+    ASSERT_NE(shared, nullptr);
+    TTF_Font* fresh = TTF_OpenFontIndex(font.path.c_str(), use.size, font.index);
+    ASSERT_NE(fresh, nullptr);
+    TTF_SetFontHinting(fresh, TTF_HINTING_LIGHT);
+    TTF_SetFontOutline(fresh, use.outline);
+    EXPECT_EQ(TTF_FontHeight(shared), TTF_FontHeight(fresh));
+    EXPECT_EQ(TTF_FontLineSkip(shared), TTF_FontLineSkip(fresh));
+    SDL_Surface* a = TTF_RenderUTF8_Blended(shared, text, SDL_Color{255, 255, 255, 255});
+    SDL_Surface* b = TTF_RenderUTF8_Blended(fresh, text, SDL_Color{255, 255, 255, 255});
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    ASSERT_EQ(a->w, b->w);
+    ASSERT_EQ(a->h, b->h);
+    bool same = true;
+    for (int y = 0; y < a->h && same; ++y) {
+      same = std::memcmp(static_cast<const char*>(a->pixels) + y * a->pitch,
+                         static_cast<const char*>(b->pixels) + y * b->pitch,
+                         static_cast<std::size_t>(a->w) * 4) == 0;
+    }
+    EXPECT_TRUE(same);
+    SDL_FreeSurface(a);
+    SDL_FreeSurface(b);
+    TTF_CloseFont(fresh);
+  }
 }
 
 TEST_F(TextCacheTest, WrapsBetweenWordsAndCjkCharactersAndKeepsMarkupLiteral) {
