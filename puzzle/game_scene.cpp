@@ -572,6 +572,8 @@ void BuildGameScene() {
   BuildAimGuide(*gc);  // aiming, aim guide, flight and landing
   BuildGameSceneTurnParts(*gc);  // score, star gauge, stage end and results
   BuildCyclePots(*gc);
+  BuildCycleContinueTexts(*gc);
+  BuildCycleResult(*gc, canvas);
 }
 
 void BuildMainDemoBoard() {
