@@ -430,7 +430,7 @@ class Session final {
     const int period = FixedStepPeriod();
     for (int i = 0; i < kAims && !done_; ++i) {
       const float a = kFirstAngle + (kLastAngle - kFirstAngle) * static_cast<float>(i) / (kAims - 1);
-      if (!still && period > 0 && Still()) {
+      if (!still && period > 0 && !options_.frameEveryAim && Still()) {
         still = true;
         withoutFrames = i + (kAims - i) % period;
       }
