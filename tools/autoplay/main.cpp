@@ -194,10 +194,12 @@ int Sweep(const std::string& self, int first, int last, int seeds, int jobs, con
   const auto t0 = std::chrono::steady_clock::now();
   std::vector<autoplay::PlayResult> results;
   std::vector<Worker> workers;
-  int next = first;
-  while (next <= last || !workers.empty()) {
+  // The later worlds' stages take longer: they go first, so that the sweep does not end on
+  // a long stage played alone.
+  int next = last;
+  while (next >= first || !workers.empty()) {
     // Every idle worker gets the next stage; workers are started while stages wait.
-    while (next <= last) {
+    while (next >= first) {
       auto idle = std::find_if(workers.begin(), workers.end(), [](const Worker& w) { return w.stage == 0; });
       if (idle == workers.end()) {
         if (static_cast<int>(workers.size()) >= jobs) break;
@@ -211,9 +213,9 @@ int Sweep(const std::string& self, int first, int last, int seeds, int jobs, con
         idle = workers.end() - 1;
       }
       // A failed write means the worker is gone: its end is read below and the stage flagged.
-      Assign(*idle, next++);
+      Assign(*idle, next--);
     }
-    if (next > last) {
+    if (next < first) {
       // Nothing left to give: idle workers are let go.
       for (Worker& w : workers) {
         if (w.stage == 0 && w.in >= 0) {
