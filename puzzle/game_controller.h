@@ -183,6 +183,7 @@ class GameController final : public engine::Behaviour {
   std::vector<engine::SpritePtr> bubbleSpriteClearColorList, bubbleSpriteClearGrowthList;  // by colour - 1
   std::vector<engine::Ref<engine::GameObject>> clearDropGameObjectList;  // by size code - 1
   engine::Ref<engine::GameObject> adhesionMarkNormal, changeColorMyselfEffectNormal;
+  engine::Ref<engine::GameObject> changeColorMyselfEffectChange;  // the running colour change's template
   engine::Ref<engine::SpriteRenderer> clearGrowthSpriteRenderer;
   engine::Ref<engine::GameObject> sideDummy, rotateNormalEffect, rotateThunder;
   engine::Ref<engine::Image> clearImage;
@@ -192,6 +193,7 @@ class GameController final : public engine::Behaviour {
   std::vector<engine::Ref<engine::GameObject>> eraseEffectList;   // by EraseEffectName
   std::vector<engine::Ref<engine::GameObject>> eraseEffectEnduranceColorList, eraseEffectClearColorList;
   engine::Ref<engine::GameObject> invisibleEffect, dropEffect;
+  engine::Ref<engine::GameObject> needleEraseEffect;  // the pop of a cell a needle took
   std::vector<engine::Ref<engine::GameObject>> eraseReliefObjectList;
   std::vector<engine::Ref<engine::GameObject>> logoEffectList;  // by LogoEffectName
 
@@ -498,6 +500,14 @@ class GameController final : public engine::Behaviour {
   std::vector<engine::Vector3> dropVelocity;
   // Makes the pool up to `count` copies (at set-up, never while a turn resolves).
   void FallPoolFill(int count);
+  // The "100" popups of pops and falls come from a pool too: a big fall shows hundreds at
+  // once, and making each as a new object is most of what such a frame costs. Used in turn
+  // (they all live equally long, so the next in turn is the oldest); grows when all show.
+  std::vector<engine::Ref<engine::GameObject>> pointPopupPool;
+  size_t pointPopupNext = 0;
+  void PointPopupFill(int count);
+  // A "100" popup at `at`, its animation started afresh.
+  engine::GameObject* PointPopup(engine::Vector3 at);
   float eraseCoolTimer = 0;
   // Scene objects.
   engine::Ref<engine::Transform> noneMoveObjectParent;
@@ -580,6 +590,9 @@ class GameController final : public engine::Behaviour {
   // Turn-end (game_controller_gimmick_turn_end.cpp).
   void InfectionCheckDelete(int x, int y);
   void GimmickCheckAllAfter(int x, int y);
+  // Plays a self-changing cell's change to its present colour from the one its resting
+  // effect still shows.
+  void ChangeColorMyselfEffectSet(Bubble& b);
   void TurnEndGimmickAdd(engine::GameObject* obj);
   // Shows the infected landed cells again once their appear effect has played; every frame.
   void TurnEndGimmickCheck();

@@ -12,7 +12,9 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_cache.h"
 #include <SDL_ttf.h>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include "engine/testing/runner.h"
 
 namespace {
@@ -344,6 +346,44 @@ TEST(Utf8, LengthCountsCodePointsAndInvalidBytes) {
   EXPECT_EQ(Utf8Length("abc"), 3u);
   EXPECT_EQ(Utf8Length("猫ä"), 2u);
   EXPECT_EQ(Utf8Length("\xff\xfe"), 2u);
+}
+
+// Pictures of one order and depth draw in the order they were last shown: hiding keeps the
+// others' order and a picture shown again comes last, however many come and go (a turn
+// hides and shows hundreds).
+TEST_F(SpriteDraw, PicturesOfOneOrderDrawInTheOrderTheyWereLastShown) {
+  std::vector<GameObject*> pictures;
+  for (int i = 0; i < 200; ++i) {
+    GameObject* go = GameObject::Create("Picture");
+    go->transform().position({static_cast<float>(i) * 0.01f, 0, 0});
+    go->AddComponent<SpriteRenderer>()->sprite(Sprite::FromSvg("dot", R"(<svg width="10" height="10"></svg>)"));
+    pictures.push_back(go);
+  }
+  std::vector<int> expected;
+  for (int i = 0; i < 200; ++i) {
+    if (i % 4 == 0) {
+      expected.push_back(i);
+    } else {
+      pictures[static_cast<size_t>(i)]->SetActive(false);
+    }
+  }
+  for (int i : {7, 3, 150, 99}) {
+    pictures[static_cast<size_t>(i)]->SetActive(true);
+    expected.push_back(i);
+  }
+  // And some go after the list has been tidied.
+  for (int i : {8, 3, 196}) {
+    pictures[static_cast<size_t>(i)]->SetActive(false);
+    expected.erase(std::find(expected.begin(), expected.end(), i));
+  }
+  const DrawList& f = Frame();
+  ASSERT_EQ(f.commands.size(), 1 + expected.size());
+  std::vector<int> drawn;
+  for (std::size_t k = 1; k < f.commands.size(); ++k) {
+    const FRectPx& d = f.commands[k].dst;
+    drawn.push_back(static_cast<int>(std::lround((d.x + d.w / 2 - 360) / 100 / 0.01f)));
+  }
+  EXPECT_EQ(drawn, expected);
 }
 
 }  // namespace
