@@ -93,7 +93,8 @@ PlayOptions Wide(int stage, std::uint64_t seed, Strength strength) {
   return o;
 }
 
-// Lines as the player made them while it stepped a frame for every aim it looked at. A play
+// Lines as the player made them while it stepped a frame for every aim it looked at, on
+// stages whose maps are given rather than generated. A play
 // that no longer matches has changed what the player decides or what the game does: when
 // the game's rules changed on purpose, take the new lines from plays with frameEveryAim.
 TEST(AutoPlayer, PlaysTheLinesItPlayedBefore) {
@@ -105,7 +106,7 @@ TEST(AutoPlayer, PlaysTheLinesItPlayedBefore) {
   } cases[] = {
       {11, 2, Strength::Strong, "11\t2\tstrong\tclear\t7\t50\t33300\t11800\t0\t865\tdd74447e\t"},
       {48, 1, Strength::Weak, "48\t1\tweak\tclear\t39\t50\t22200\t16700\t0\t3470\t68de4bce\t"},
-      {91, 1, Strength::Strong, "91\t1\tstrong\tfail\t50\t50\t11900\t11900\t0\t4846\t2f5cb174\t"},
+      {130, 1, Strength::Strong, "130\t1\tstrong\tclear\t25\t50\t46500\t34000\t0\t2786\tb1c34501\t"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(autoplay::FormatLine(autoplay::Play(Wide(c.stage, c.seed, c.strength))), c.line);
