@@ -81,6 +81,54 @@ TEST(AutoPlayer, AWideBudgetStopsAtTheClearDropAndLeavesTheTableAsItWas) {
   EXPECT_EQ(StageData::DeathMoves, given);
 }
 
+// Plays as the sweep's --wide plays them: 50 moves, stopped at the clear drop, so the stage
+// table's own moves and thresholds (set by the level generator) do not enter the lines.
+PlayOptions Wide(int stage, std::uint64_t seed, Strength strength) {
+  PlayOptions o;
+  o.stage = stage;
+  o.seed = seed;
+  o.strength = strength;
+  o.movesGiven = 50;
+  o.stopAtClearDrop = true;
+  return o;
+}
+
+// Lines as the player made them while it stepped a frame for every aim it looked at, on
+// stages whose maps are given rather than generated. A play
+// that no longer matches has changed what the player decides or what the game does: when
+// the game's rules changed on purpose, take the new lines from plays with frameEveryAim.
+TEST(AutoPlayer, PlaysTheLinesItPlayedBefore) {
+  const struct {
+    int stage;
+    std::uint64_t seed;
+    Strength strength;
+    const char* line;
+  } cases[] = {
+      {11, 2, Strength::Strong, "11\t2\tstrong\tclear\t7\t50\t33300\t11800\t0\t865\tdd74447e\t"},
+      {48, 1, Strength::Weak, "48\t1\tweak\tclear\t39\t50\t22200\t16700\t0\t3470\t68de4bce\t"},
+      {130, 1, Strength::Strong, "130\t1\tstrong\tclear\t25\t50\t46500\t34000\t0\t2786\tb1c34501\t"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(autoplay::FormatLine(autoplay::Play(Wide(c.stage, c.seed, c.strength))), c.line);
+  }
+}
+
+// Looking at a still board's aims without frames decides every shot as stepping a frame for
+// each aim does, and keeps the frames (and the colours dealt after them) in step.
+TEST(AutoPlayer, AimsLookedAtWithoutFramesPlayAsAimsWithFrames) {
+  const struct {
+    int stage;
+    std::uint64_t seed;
+    Strength strength;
+  } cases[] = {{11, 1, Strength::Weak}, {48, 2, Strength::Strong}, {91, 2, Strength::Weak}};
+  for (const auto& c : cases) {
+    PlayOptions o = Wide(c.stage, c.seed, c.strength);
+    const std::string fast = autoplay::FormatLine(autoplay::Play(o));
+    o.frameEveryAim = true;
+    EXPECT_EQ(fast, autoplay::FormatLine(autoplay::Play(o)));
+  }
+}
+
 TEST(SweepLine, ReadsBackWhatItWrote) {
   PlayResult r;
   r.stage = 130;

@@ -12,9 +12,11 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/input/input.h"
+#include "engine/input/input_event.h"
+#include "engine/physics/collider.h"
 #include "engine/render/camera.h"
-#include "engine/render/null_renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/testing/runner.h"
 #include "engine/ui/event_system.h"
@@ -26,8 +28,10 @@
 #include "foundation/next_stage_request.h"
 #include "foundation/scene_list.h"
 #include "puzzle/board_match.h"
+#include "puzzle/bubble.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
+#include "puzzle/shake_camera.h"
 #include "puzzle/shoot_bubble.h"
 #include "stagedata/map_string.h"
 #include "stagedata/stage_data.h"
@@ -170,7 +174,7 @@ class Session final {
     } catch (const std::exception& e) {
       Broke(std::string("exception: ") + e.what());
     }
-    if (run_) result_.frames = run_->framesStepped();
+    if (run_) result_.frames = Frames();
     Close();
     return result_;
   }
@@ -187,8 +191,9 @@ class Session final {
     run_ = std::make_unique<engine::testing::Runner>(ro);
     run_->app().AddSystem(std::make_unique<engine::InputSystem>(std::make_unique<engine::ScriptedInput>()));
     run_->app().AddSystem(std::make_unique<engine::UiSystem>());
-    run_->app().AddSystem(
-        std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullRenderer>(engine::PixelSize{720, 1280})));
+    // Nothing is looked at: a render system without a backend keeps the cameras, canvases and
+    // the screen's size (720 x 1280) for the aim's screen points but draws no frame.
+    run_->app().AddSystem(std::make_unique<engine::RenderSystem>(nullptr));
     SceneList scenes;
     scenes.Set(SceneName::Game, BuildGameScene);
     scenes.EndAt(SceneName::Game);
@@ -221,6 +226,9 @@ class Session final {
     SetNextStageSheetRequester(nullptr);
     GameController::CycleMode = false;
   }
+
+  // The frames of play, the survey's unstepped ones counted as the frames they stand for.
+  std::int64_t Frames() const { return run_->framesStepped() + framesSaved_; }
 
   engine::ScriptedInput& input() { return *run_->app().GetSystem<engine::InputSystem>()->scripted(); }
   Vector2 Screen(Vector3 world) const {
@@ -266,9 +274,13 @@ class Session final {
   // Steps one frame and checks what must hold after every frame.
   bool Step(int frames = 1) {
     for (int i = 0; i < frames && !done_; ++i) {
+      // Only a survey asks whether the board stood still over the last frame.
+      const bool print = gc_->tapFlg || Aimable();
+      if (print) lastPrint_ = BoardPrint();
       run_->Step();
+      printedAt_ = print ? run_->framesStepped() : -1;
       Watch();
-      if (run_->framesStepped() > kPlayFrames) Freeze("the play ran past its frame budget");
+      if (Frames() > kPlayFrames) Freeze("the play ran past its frame budget");
     }
     return !done_;
   }
@@ -336,12 +348,106 @@ class Session final {
     return BoardSlot{gc_->yosokuPos.x, gc_->yosokuPos.y};
   }
 
+  // What the aim's casts meet, folded into one number: every cell's place, size and state,
+  // where the camera stands (the aim is given on the screen) and the board's scroll.
+  std::uint64_t BoardPrint() const {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    const auto mix = [&h](const void* p, size_t n) {
+      const auto* c = static_cast<const unsigned char*>(p);
+      for (size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 0x100000001b3ULL;
+    };
+    const auto mixVec = [&](const Vector3& v) { mix(&v, sizeof v); };
+    for (const auto& row : gc_->bubbleList) {
+      for (const auto& ref : row) {
+        const Bubble* b = ref.get();
+        const int state = b == nullptr ? -1
+                                       : (b->noneFlg ? 1 : 0) | (b->gameObject().activeInHierarchy() ? 2 : 0) |
+                                             (b->HitMoving() ? 4 : 0) | static_cast<int>(b->bubbleType) << 3;
+        mix(&state, sizeof state);
+        if (b == nullptr) continue;
+        mixVec(b->transform().position());
+        mixVec(b->transform().lossyScale());
+        if (const engine::SphereCollider* c = b->sphereCollider.get()) {
+          const int on = c->enabled() ? 1 : 0;
+          mix(&on, sizeof on);
+        }
+      }
+    }
+    if (const engine::Camera* cam = gc_->cam.get()) mixVec(cam->transform().position());
+    if (const engine::Transform* mp = gc_->moveParent.get()) mixVec(mp->localPosition());
+    return h;
+  }
+
+  // Nothing on the board moves while the finger aims: no scroll, no rotating centre, no pop
+  // waiting its turn (a cell waiting for its pop still stops the aim), no cell pushed by the
+  // last landing, no camera shake, and the board as the last frame left it. On such a board
+  // a frame of aiming changes nothing the next aim sees, up to the shot.
+  bool Still() const {
+    if (GameController::StageType != 0 || !Settled() || !gc_->eraseBubbleList.empty()) return false;
+    if (const ShakeCamera* shake = gc_->shakeCamera.get(); shake != nullptr && shake->Shaking()) return false;
+    for (const auto& ref : gc_->dropBubbleList) {
+      if (ref) return false;
+    }
+    for (const auto& row : gc_->bubbleList) {
+      for (const auto& ref : row) {
+        if (const Bubble* b = ref.get(); b != nullptr && b->HitMoving()) return false;
+      }
+    }
+    return lastPrint_ == BoardPrint() && printedAt_ == run_->framesStepped();
+  }
+
+  // The fewest frames whose time is a whole number of physics steps (6 at 60 frames and 50
+  // steps a second), 0 when none is near. Frames are left out only in such runs, so that
+  // every physics step after a survey falls in the frame it falls in when the survey is
+  // stepped, and a shot's flight takes the same frames.
+  int FixedStepPeriod() const {
+    const engine::AppTime& t = run_->app().time();
+    if (t.fixed_delta <= 0) return 0;
+    const double ratio = static_cast<double>(run_->frameStep()) * t.scale / t.fixed_delta;
+    for (int k = 1; k <= kAims; ++k) {
+      const double steps = ratio * k;
+      if (steps >= 1 && std::fabs(steps - std::round(steps)) < 1e-4) return k;
+    }
+    return 0;
+  }
+
+  // The landing of one aim in place of the frame PredictAt would step: the pointer moves as
+  // that frame's input would move it, then the controller turns its aim and predicts as its
+  // Update does. What else the frame would have done is kept in step: its count, and the
+  // camera shake's one draw from the game's random numbers (which every frame makes, shaking
+  // or not), so the colours dealt later are the ones a stepped survey would see.
+  std::optional<BoardSlot> PredictWithoutFrame(float angle) {
+    engine::InputEvent move;
+    move.type = engine::InputEvent::Type::MouseMove;
+    move.position = Screen(AimPoint(angle));
+    run_->app().GetSystem<engine::InputSystem>()->Apply({move});
+    gc_->TapCheck();
+    gc_->ShootLineCheck();
+    if (gc_->shakeCamera) engine::Random::insideUnitSphere();
+    ++framesSaved_;
+    if (!gc_->shootCheck || gc_->yosokuPos.x < 0 || gc_->yosokuPos.y < 0) return std::nullopt;
+    return BoardSlot{gc_->yosokuPos.x, gc_->yosokuPos.y};
+  }
+
   std::vector<Aim> Survey() {
     std::vector<Aim> aims;
+    // Once the board stands it stands until the shot: the aims before that are looked at
+    // frame by frame as the board changes, the rest without frames.
+    bool still = false;
+    int withoutFrames = kAims;  // the first aim looked at without a frame
+    const int period = FixedStepPeriod();
     for (int i = 0; i < kAims && !done_; ++i) {
       const float a = kFirstAngle + (kLastAngle - kFirstAngle) * static_cast<float>(i) / (kAims - 1);
-      if (auto slot = PredictAt(a)) aims.push_back({a, *slot});
+      if (!still && period > 0 && !options_.frameEveryAim && Still()) {
+        still = true;
+        withoutFrames = i + (kAims - i) % period;
+      }
+      // The aim guide's dots only hide themselves where they touch a cell; their colliders
+      // would be rebuilt for every aim looked at, so they rest until the survey ends.
+      if (i == withoutFrames) gc_->GuideShootLineCollider(false);
+      if (auto slot = i >= withoutFrames ? PredictWithoutFrame(a) : PredictAt(a)) aims.push_back({a, *slot});
     }
+    if (withoutFrames < kAims) gc_->GuideShootLineCollider(true);
     return aims;
   }
 
@@ -534,6 +640,10 @@ class Session final {
   GameController* gc_ = nullptr;
   engine::Ref<engine::GameObject> swapButton_;
   bool done_ = false;
+  std::int64_t framesSaved_ = 0;
+  // The board as it stood before the last frame (printedAt_: the frame count after it).
+  std::uint64_t lastPrint_ = 0;
+  std::int64_t printedAt_ = -1;
   int lastMoves_ = 1 << 30, lastScore_ = 0, lastGrowth_ = 0, endings_ = 0;
   bool clearSeen_ = false, overSeen_ = false;
 };

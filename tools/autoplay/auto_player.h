@@ -43,6 +43,10 @@ struct PlayOptions {
   bool stopAtClearDrop = false;
   // Frames a shot may take from its release to its landing.
   int landingFrames = 600;
+  // Steps a frame for every aim surveyed, even on a board that stands still (the player
+  // otherwise looks at those aims without frames). The plays are the same, only slower: a
+  // test holds the two ways to the same lines.
+  bool frameEveryAim = false;
 };
 
 struct PlayResult {

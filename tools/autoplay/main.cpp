@@ -2,8 +2,9 @@
 //   autoplay --stage N [--seeds K] [--player strong|weak|both] [--wide]
 //       plays stage N with seeds 1..K (default 3) and prints one line a play
 //   autoplay --sweep [--stages A-B] [--seeds K] [--jobs J] [--wide] [--out FILE]
-//       plays every stage, one process per stage (at most J at once, never more than the
-//       machine's processors), writes the lines to FILE and prints a table per world
+//       plays every stage in J worker processes (default and at most the machine's
+//       processors) that take one stage at a time, writes the lines to FILE and prints a
+//       table per world; a stage whose worker dies is flagged and the others still play
 //       --strict: exit 3 when a play froze, crashed or broke
 //   autoplay --table FILE
 //       prints the tables of a sweep's lines
@@ -39,6 +40,8 @@ namespace {
 
 // A child that takes longer than this for its stage is stopped and its plays count as frozen.
 constexpr int kChildSeconds = 600;
+// A worker's line after the plays of a stage.
+constexpr const char* kDone = "done ";
 
 int WorldOf(int stage) {
   StageSelectData data;
@@ -72,31 +75,48 @@ int PlayOne(int stage, int seeds, const std::string& players, bool wide) {
   return 0;
 }
 
-struct Child {
+// Plays the stages named on stdin, one a line, and ends each stage's lines with a
+// "done N" line: a worker of the sweep, paying the start-up (the sound pool's synthesis
+// above all) once for many stages.
+int Serve(int seeds, const std::string& players, bool wide) {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    const int stage = std::atoi(line.c_str());
+    if (stage >= 1 && stage <= StageData::StageMax()) PlayOne(stage, seeds, players, wide);
+    std::cout << kDone << stage << std::endl;
+  }
+  return 0;
+}
+
+struct Worker {
   pid_t pid = -1;
-  int fd = -1;
-  int stage = 0;
-  std::string out;
+  int in = -1;   // stage numbers to the worker
+  int out = -1;  // its lines back
+  int stage = 0;  // the stage it plays now, 0 when idle
+  std::string buffer;  // what it printed since its last whole line
+  std::string lines;   // the lines of the stage it plays now
   std::chrono::steady_clock::time_point started;
   bool killed = false;
 };
 
-// The lines a child printed, and stand-ins for the plays it never finished.
-std::vector<autoplay::PlayResult> Collect(const Child& c, int status, int seeds, const std::string& players) {
+// The lines a worker printed for its stage, and stand-ins for the plays it never finished:
+// frozen when it was stopped for taking too long, crashed when it died.
+std::vector<autoplay::PlayResult> Collect(const Worker& w, int status, bool ended, int seeds,
+                                          const std::string& players) {
   std::vector<autoplay::PlayResult> got;
-  std::istringstream in(c.out);
+  std::istringstream in(w.lines);
   std::string line;
   while (std::getline(in, line)) {
     if (auto r = autoplay::ParseLine(line)) got.push_back(*r);
   }
   std::string why;
   autoplay::Outcome missing = autoplay::Outcome::Crash;
-  if (c.killed) {
+  if (w.killed) {
     missing = autoplay::Outcome::Freeze;
     why = "stopped after " + std::to_string(kChildSeconds) + " s";
-  } else if (WIFSIGNALED(status)) {
+  } else if (ended && WIFSIGNALED(status)) {
     why = std::string("killed by signal ") + strsignal(WTERMSIG(status));
-  } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+  } else if (ended && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
     why = "exit status " + std::to_string(WEXITSTATUS(status));
   } else {
     why = "ended without its line";
@@ -108,7 +128,7 @@ std::vector<autoplay::PlayResult> Collect(const Child& c, int status, int seeds,
       });
       if (have) continue;
       autoplay::PlayResult r;
-      r.stage = c.stage;
+      r.stage = w.stage;
       r.seed = static_cast<std::uint64_t>(seed);
       r.strength = strength;
       r.outcome = missing;
@@ -119,77 +139,139 @@ std::vector<autoplay::PlayResult> Collect(const Child& c, int status, int seeds,
   return got;
 }
 
+bool Spawn(const std::string& self, int seeds, const std::string& players, bool wide, Worker& w) {
+  int toChild[2], fromChild[2];
+  if (pipe(toChild) != 0) return false;
+  if (pipe(fromChild) != 0) {
+    close(toChild[0]);
+    close(toChild[1]);
+    return false;
+  }
+  const std::string seedText = std::to_string(seeds);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+    return false;
+  }
+  if (pid == 0) {
+    dup2(toChild[0], 0);
+    dup2(fromChild[1], 1);
+    // The plays' logs (the play reports find no server here) would bury the table.
+    if (const int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, 2);
+    for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+    std::vector<const char*> args = {self.c_str(), "--serve", "--seeds", seedText.c_str(), "--player", players.c_str()};
+    if (wide) args.push_back("--wide");
+    args.push_back(nullptr);
+    execv(self.c_str(), const_cast<char* const*>(args.data()));
+    _exit(127);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  // A worker that dies must not take the sweep with it when its stdin is written.
+  fcntl(toChild[1], F_SETFD, FD_CLOEXEC);
+  fcntl(fromChild[0], F_SETFD, FD_CLOEXEC);
+  w = Worker{};
+  w.pid = pid;
+  w.in = toChild[1];
+  w.out = fromChild[0];
+  return true;
+}
+
+bool Assign(Worker& w, int stage) {
+  const std::string text = std::to_string(stage) + "\n";
+  w.stage = stage;
+  w.lines.clear();
+  w.started = std::chrono::steady_clock::now();
+  return write(w.in, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
 int Sweep(const std::string& self, int first, int last, int seeds, int jobs, const std::string& players, bool wide,
           bool strict, const std::string& outPath) {
   const int cpus = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  jobs = std::clamp(jobs <= 0 ? cpus : jobs, 1, cpus);
+  jobs = std::clamp(jobs <= 0 ? cpus : jobs, 1, std::min(cpus, last - first + 1));
+  // A worker that died leaves a pipe without a reader: its write fails instead of stopping us.
+  signal(SIGPIPE, SIG_IGN);
   const auto t0 = std::chrono::steady_clock::now();
   std::vector<autoplay::PlayResult> results;
-  std::vector<Child> running;
-  int next = first;
-  while (next <= last || !running.empty()) {
-    while (next <= last && static_cast<int>(running.size()) < jobs) {
-      int fds[2];
-      if (pipe(fds) != 0) {
-        std::perror("pipe");
-        return 1;
+  std::vector<Worker> workers;
+  // The later worlds' stages take longer: they go first, so that the sweep does not end on
+  // a long stage played alone.
+  int next = last;
+  while (next >= first || !workers.empty()) {
+    // Every idle worker gets the next stage; workers are started while stages wait.
+    while (next >= first) {
+      auto idle = std::find_if(workers.begin(), workers.end(), [](const Worker& w) { return w.stage == 0; });
+      if (idle == workers.end()) {
+        if (static_cast<int>(workers.size()) >= jobs) break;
+        Worker w;
+        if (!Spawn(self, seeds, players, wide, w)) {
+          std::perror("autoplay: starting a worker");
+          if (workers.empty()) return 1;
+          break;
+        }
+        workers.push_back(std::move(w));
+        idle = workers.end() - 1;
       }
-      const std::string stage = std::to_string(next), seedText = std::to_string(seeds);
-      const pid_t pid = fork();
-      if (pid < 0) {
-        std::perror("fork");
-        return 1;
+      // A failed write means the worker is gone: its end is read below and the stage flagged.
+      Assign(*idle, next--);
+    }
+    if (next < first) {
+      // Nothing left to give: idle workers are let go.
+      for (Worker& w : workers) {
+        if (w.stage == 0 && w.in >= 0) {
+          close(w.in);
+          w.in = -1;
+        }
       }
-      if (pid == 0) {
-        dup2(fds[1], 1);
-        // The plays' logs (the play reports find no server here) would bury the table.
-        if (const int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, 2);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<const char*> args = {self.c_str(), "--stage", stage.c_str(), "--seeds", seedText.c_str(),
-                                         "--player", players.c_str()};
-        if (wide) args.push_back("--wide");
-        args.push_back(nullptr);
-        execv(self.c_str(), const_cast<char* const*>(args.data()));
-        _exit(127);
-      }
-      close(fds[1]);
-      Child c;
-      c.pid = pid;
-      c.fd = fds[0];
-      c.stage = next++;
-      c.started = std::chrono::steady_clock::now();
-      running.push_back(std::move(c));
     }
     std::vector<pollfd> pfds;
-    for (const Child& c : running) pfds.push_back({c.fd, POLLIN, 0});
+    for (const Worker& w : workers) pfds.push_back({w.out, POLLIN, 0});
     poll(pfds.data(), pfds.size(), 500);
-    for (size_t i = 0; i < running.size();) {
-      Child& c = running[i];
+    for (size_t i = 0; i < workers.size();) {
+      Worker& w = workers[i];
       bool closed = false;
       if (pfds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
         char buf[4096];
-        const ssize_t n = read(c.fd, buf, sizeof buf);
-        if (n > 0) c.out.append(buf, static_cast<size_t>(n));
+        const ssize_t n = read(w.out, buf, sizeof buf);
+        if (n > 0) w.buffer.append(buf, static_cast<size_t>(n));
         else closed = true;
       }
-      if (!closed && !c.killed &&
-          std::chrono::steady_clock::now() - c.started > std::chrono::seconds(kChildSeconds)) {
-        kill(c.pid, SIGKILL);
-        c.killed = true;
+      for (size_t eol; (eol = w.buffer.find('\n')) != std::string::npos;) {
+        const std::string line = w.buffer.substr(0, eol);
+        w.buffer.erase(0, eol + 1);
+        if (line.rfind(kDone, 0) == 0) {
+          if (w.stage != 0) {
+            auto got = Collect(w, 0, false, seeds, players);
+            results.insert(results.end(), got.begin(), got.end());
+          }
+          w.stage = 0;
+          w.lines.clear();
+        } else {
+          w.lines += line + "\n";
+        }
+      }
+      if (!closed && !w.killed && w.stage != 0 &&
+          std::chrono::steady_clock::now() - w.started > std::chrono::seconds(kChildSeconds)) {
+        kill(w.pid, SIGKILL);
+        w.killed = true;
       }
       if (!closed) {
         ++i;
         continue;
       }
-      close(c.fd);
+      if (w.in >= 0) close(w.in);
+      close(w.out);
       int status = 0;
-      waitpid(c.pid, &status, 0);
-      auto got = Collect(c, status, seeds, players);
-      results.insert(results.end(), got.begin(), got.end());
-      // pfds is indexed like running: keep them in step.
+      waitpid(w.pid, &status, 0);
+      // Its stage (if it had one) is flagged; the stages after it go to the other workers.
+      if (w.stage != 0) {
+        w.lines += w.buffer;
+        auto got = Collect(w, status, true, seeds, players);
+        results.insert(results.end(), got.begin(), got.end());
+      }
+      // pfds is indexed like workers: keep them in step.
       pfds.erase(pfds.begin() + static_cast<long>(i));
-      running.erase(running.begin() + static_cast<long>(i));
+      workers.erase(workers.begin() + static_cast<long>(i));
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -245,7 +327,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
   int stage = 0, seeds = 3, jobs = 0, first = 1, last = StageData::StageMax();
-  bool sweep = false, wide = false, strict = false;
+  bool sweep = false, wide = false, strict = false, serve = false;
   std::string players = "both", outPath, table;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -258,6 +340,7 @@ int main(int argc, char** argv) {
     else if (a == "--table" && more) table = argv[++i];
     else if (a == "--wide") wide = true;
     else if (a == "--sweep") sweep = true;
+    else if (a == "--serve") serve = true;
     else if (a == "--strict") strict = true;
     else if (a == "--stages" && more) {
       const std::string r = argv[++i];
@@ -274,6 +357,7 @@ int main(int argc, char** argv) {
   if (!table.empty()) return Table(table);
   // The plays' own log lines would bury the results.
   engine::SetLogLevel(engine::LogLevel::Error);
+  if (serve) return Serve(seeds, players, wide);
   if (sweep) {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
