@@ -78,6 +78,12 @@ class TextCache final {
   };
   std::map<TextKey, Entry> entries_;
   std::map<std::tuple<Font, int, int>, TTF_Font*> fonts_;
+  struct MappedFile {
+    void* data = nullptr;  // null when the file could not be mapped
+    std::size_t size = 0;
+  };
+  const MappedFile& MapFont(const std::string& path);
+  std::map<std::string, MappedFile> files_;
   std::map<Font, bool> reported_;
   std::int64_t frame_ = 0;
   std::uint64_t renders_ = 0;
