@@ -16,12 +16,31 @@ namespace {
 
 class SdlTexture final : public Texture {
  public:
-  SdlTexture(SDL_Texture* t, int w, int h) : Texture(w, h), texture(t) {}
+  SdlTexture(SDL_Texture* t, int w, int h, bool o) : Texture(w, h), texture(t), opaque(o) {}
   ~SdlTexture() override {
     if (texture != nullptr) SDL_DestroyTexture(texture);
   }
   SDL_Texture* texture;
+  bool opaque;  // every pixel fully opaque (only worked out for screen-sized ones)
 };
+
+// True when every pixel of a 32-bit ARGB surface is fully opaque.
+bool AllOpaque(SDL_Surface* s) {
+  if (s == nullptr || s->format == nullptr || s->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  bool opaque = s->pixels != nullptr;
+  for (int y = 0; opaque && y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      if ((row[x] >> 24) != 0xFF) {
+        opaque = false;
+        break;
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  return opaque;
+}
 
 SDL_FRect ToSdl(const FRectPx& r) { return {r.x, r.y, r.w, r.h}; }
 
@@ -126,6 +145,30 @@ bool SameCommand(const DrawCommand& a, const DrawList& la, const DrawCommand& b,
   }
   return std::equal(la.vertices.begin() + a.first_vertex, la.vertices.begin() + a.first_vertex + a.vertex_count,
                     lb.vertices.begin() + b.first_vertex);
+}
+
+// The last command that paints every pixel of the screen with no regard for what is under it
+// (an opaque fill, or an opaque picture copied 1:1 over it all), or 0: nothing before it
+// can show, so drawing starts there. The cover over a scene change is one.
+std::size_t FirstShown(const DrawList& list, const Box& screen) {
+  if (list.clear.a != 255) return 0;
+  for (std::size_t i = list.commands.size(); i-- > 0;) {
+    const DrawCommand& c = list.commands[i];
+    if (c.color.a != 255 || !ClipsExactly(c)) continue;
+    if (c.clipped && !Inside(screen, FromRect(c.clip))) continue;
+    if (c.kind == DrawCommand::Kind::Texture) {
+      const auto* t = dynamic_cast<const SdlTexture*>(c.texture);
+      if (t == nullptr || !t->opaque) continue;
+    }
+    // The box SDL fills: corners cut to whole pixels, at least one pixel each way.
+    const int x = static_cast<int>(c.dst.x), y = static_cast<int>(c.dst.y);
+    const int w = std::max(static_cast<int>(c.dst.w), 1), h = std::max(static_cast<int>(c.dst.h), 1);
+    if (c.kind == DrawCommand::Kind::Texture && x <= screen.x0 && y <= screen.y0 && x + w >= screen.x1 &&
+        y + h >= screen.y1) {
+      return i;
+    }
+  }
+  return 0;
 }
 
 // Past this share of the screen a whole draw costs about the same and is simpler.
@@ -251,7 +294,10 @@ std::shared_ptr<Texture> SdlRenderer::CreateTexture(SDL_Surface* surface) {
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  return std::make_shared<SdlTexture>(t, surface->w, surface->h);
+  // Only a texture as large as the screen can hide everything under it.
+  const PixelSize out = outputSize();
+  const bool opaque = surface->w >= out.width && surface->h >= out.height && AllOpaque(surface);
+  return std::make_shared<SdlTexture>(t, surface->w, surface->h, opaque);
 }
 
 void SdlRenderer::Submit(const DrawList& list) {
@@ -330,6 +376,7 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
   for (const Box& b : areas) total += b.area();
   if (static_cast<double>(total) > kMostOfTheScreen * static_cast<double>(screen.area())) return false;
   changed_areas_.clear();
+  const std::size_t first = draw_hidden_ ? 0 : FirstShown(list, screen);
   for (const Box& area : areas) {
     const SDL_Rect r{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
     changed_areas_.push_back({r.x, r.y, r.w, r.h});
@@ -339,7 +386,8 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
     SDL_RenderFillRect(renderer_, &r);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    for (const DrawCommand& c : list.commands) {
+    for (std::size_t i = first; i < list.commands.size(); ++i) {
+      const DrawCommand& c = list.commands[i];
       if (Intersect(Bounds(c, list, screen), area).empty()) continue;
       const Box clip = c.clipped ? Intersect(FromRect(c.clip), area) : area;
       if (clip.empty()) continue;
@@ -356,7 +404,10 @@ void SdlRenderer::Draw(const DrawList& list) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
   SDL_RenderClear(renderer_);
-  for (const DrawCommand& c : list.commands) {
+  const PixelSize size = outputSize();
+  const std::size_t first = draw_hidden_ ? 0 : FirstShown(list, Box{0, 0, size.width, size.height});
+  for (std::size_t i = first; i < list.commands.size(); ++i) {
+    const DrawCommand& c = list.commands[i];
     if (c.clipped) {
       if (c.clip.empty()) continue;
       SDL_Rect clip{c.clip.x, c.clip.y, c.clip.w, c.clip.h};

@@ -54,6 +54,9 @@ class SdlRenderer final : public Renderer {
   // Frames drawn again only where they changed (software renderers keep the last frame's
   // pixels, so a cat blinking in a corner repaints that corner, not the screen).
   std::uint64_t partialFrames() const { return partial_; }
+  // Draws what an opaque picture over the whole screen hides too, as drawing used to (a
+  // reference picture for the tests).
+  void drawHidden(bool on) { draw_hidden_ = on; }
   // How long the last Present slept to hold the frame rate (the idle part of a frame).
   std::chrono::steady_clock::duration lastWait() const { return last_wait_; }
 
@@ -71,7 +74,8 @@ class SdlRenderer final : public Renderer {
   bool owns_video_ = false;
   bool vsync_ = false;
   bool dirty_ = true;
-  bool keeps_pixels_ = false;  // software: the target holds the last frame when drawing starts
+  bool keeps_pixels_ = false;
+  bool draw_hidden_ = false;  // software: the target holds the last frame when drawing starts
   PixelSize last_size_{};
   struct Area {
     int x = 0, y = 0, w = 0, h = 0;

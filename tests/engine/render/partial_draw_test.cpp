@@ -1,6 +1,7 @@
 // A software target keeps the last frame's pixels, so the SDL backend redraws only where a
 // new draw list differs from the last one. Whatever it leaves out, the picture must be the
 // one a whole draw makes, pixel for pixel: each frame below is drawn both ways and compared.
+// Nor does leaving out what an opaque cover hides change a pixel.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -19,12 +20,12 @@ namespace {
 constexpr PixelSize kSize{200, 160};
 
 // A surface with colour and alpha varying across it, so any shift in sampling shows.
-SDL_Surface* Pattern(int w, int h, int seed) {
+SDL_Surface* Pattern(int w, int h, int seed, bool opaque = false) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
     for (int x = 0; x < w; ++x) {
-      const Uint32 a = static_cast<Uint32>(120 + (x * 7 + y * 3 + seed) % 136);
+      const Uint32 a = opaque ? 255u : static_cast<Uint32>(120 + (x * 7 + y * 3 + seed) % 136);
       const Uint32 r = static_cast<Uint32>((x * 37 + seed * 11) % 256);
       const Uint32 g = static_cast<Uint32>((y * 53 + seed * 5) % 256);
       const Uint32 b = static_cast<Uint32>(((x ^ y) * 29 + seed) % 256);
@@ -36,10 +37,10 @@ SDL_Surface* Pattern(int w, int h, int seed) {
 
 struct Target {
   std::unique_ptr<SdlRenderer> renderer = SdlRenderer::CreateOffscreen(kSize);
-  std::shared_ptr<Texture> background, small, odd;
+  std::shared_ptr<Texture> background, small, odd, cover;
   Target() {
-    auto make = [&](int w, int h, int seed) {
-      SDL_Surface* s = Pattern(w, h, seed);
+    auto make = [&](int w, int h, int seed, bool opaque = false) {
+      SDL_Surface* s = Pattern(w, h, seed, opaque);
       auto t = renderer->CreateTexture(s);
       SDL_FreeSurface(s);
       return t;
@@ -47,6 +48,7 @@ struct Target {
     background = make(kSize.width, kSize.height, 1);
     small = make(32, 32, 2);
     odd = make(17, 23, 3);
+    cover = make(kSize.width, kSize.height, 4, true);
   }
 };
 
@@ -61,6 +63,9 @@ struct Scene {
   int clip_x = 100;                      // a clipped copy's clip
   float far_x = 500;                     // a copy wholly off screen
   bool flipped = false;
+  bool covered = false;                  // an opaque picture over the whole screen
+  Rgba8 cover_tint{255, 255, 255, 255};
+  bool veiled = false;                   // a see-through picture over the whole screen
 };
 
 DrawList Build(const Target& t, const Scene& s) {
@@ -100,6 +105,8 @@ DrawList Build(const Target& t, const Scene& s) {
   list.vertices = {{x, 120, 0, 0}, {x + 30.5f, 118, 1, 0}, {x + 28, 150.25f, 1, 1},
                    {x, 120, 0, 0}, {x + 28, 150.25f, 1, 1}, {x - 2, 148, 0, 1}};
   list.commands.push_back(tri);
+  if (s.covered) copy(t.cover, {0, 0, 200, 160}, s.cover_tint);
+  if (s.veiled) copy(t.background, {0, 0, 200, 160});
   if (s.extra) {
     DrawCommand f;
     f.kind = DrawCommand::Kind::Fill;
@@ -120,6 +127,7 @@ std::vector<Uint8> Pixels(SdlRenderer& r) {
 TEST(PartialDraw, EveryFrameMatchesAWholeDrawPixelForPixel) {
   Target partial, whole;
   ASSERT_TRUE(partial.renderer && whole.renderer);
+  whole.renderer->drawHidden(true);  // every command, every frame: the plain way
   struct Step {
     const char* what;
     std::function<void(Scene&)> change;
@@ -140,6 +148,14 @@ TEST(PartialDraw, EveryFrameMatchesAWholeDrawPixelForPixel) {
       {"two changes far apart", [](Scene& s) { s.sprite_x = 5; s.sprite_y = 5; s.tri_x = 150; }},
       {"nothing changes", [](Scene&) {}},
       {"a copy moves half off the screen", [](Scene& s) { s.sprite_x = 185; s.sprite_y = -12; }},
+      {"an opaque cover comes over everything", [](Scene& s) { s.covered = true; }},
+      {"things move under the cover", [](Scene& s) { s.sprite_x = 40; s.tri_x = 30; s.angle += 40; }},
+      {"the fill over the cover goes", [](Scene& s) { s.extra = false; }},
+      {"the cover fades a little", [](Scene& s) { s.cover_tint.a = 200; }},
+      {"the cover is opaque again", [](Scene& s) { s.cover_tint.a = 255; s.sprite_y = 70; }},
+      {"the cover goes", [](Scene& s) { s.covered = false; }},
+      {"a see-through picture comes over everything", [](Scene& s) { s.veiled = true; }},
+      {"things move under it", [](Scene& s) { s.sprite_x = 60; s.sprite_y = 20; }},
   };
   Scene scene;
   for (const Step& step : steps) {
@@ -161,8 +177,9 @@ TEST(PartialDraw, EveryFrameMatchesAWholeDrawPixelForPixel) {
                                << first / 4 % static_cast<std::size_t>(kSize.width) << ","
                                << first / 4 / static_cast<std::size_t>(kSize.width);
   }
-  // Most frames took the partial road; the first and the unchanged one could not.
-  EXPECT_GE(partial.renderer->partialFrames(), steps.size() - 4);
+  // Most frames took the partial road; the first, the unchanged one and the five where the
+  // cover came, faded, came back or went or the veil came (the whole screen changed) could not.
+  EXPECT_EQ(partial.renderer->partialFrames(), steps.size() - 7);
   EXPECT_EQ(partial.renderer->skippedFrames(), 1u);
 }
 
