@@ -1,12 +1,13 @@
 // The desktop entry point: opens the window, wires the engine's systems, opens the save
 // store, sets the build list and runs the frame loop until the window closes.
 //
-//   purrvale [--frames N --screenshot PATH] [--timing PATH]
+//   purrvale [--frames N --screenshot PATH] [--timing PATH] [--cycle]
 //
 // With --frames the game runs N frames of 1/60 s each, writes a screenshot of the last one
 // and quits (the screenshot smoke test). PURRVALE_SCREENSHOT_AT="N:PATH" does the same.
 // --timing writes a line per frame (frame, ms since start, ms of work without the frame
 // limiter's sleep, scene) for the start-up measurements in scripts/measure-startup.
+// --cycle opens a paid cycle game once the start-up has reached the title. --help lists them.
 
 #include <chrono>
 #include <cstdint>
@@ -18,7 +19,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/cycle_launch.h"
 #include "app/game_setup.h"
+#include "app/launch_options.h"
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/sdl_audio_backend.h"
@@ -41,66 +44,16 @@ namespace {
 // Enough for many runs' worth of start-ups and scene changes; the file never grows past it.
 constexpr std::uintmax_t kLogFileCap = 1024 * 1024;
 
-struct Options {
-  int frames = 0;  // 0: run until the window closes
-  std::string screenshot;
-  std::string timing;
-};
-
-std::optional<int> ParseCount(std::string_view text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  int n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
-  return n > 0 ? std::optional<int>(n) : std::nullopt;
-}
-
-std::optional<Options> ParseOptions(int argc, char** argv) {
-  Options o;
-  if (const char* env = std::getenv("PURRVALE_SCREENSHOT_AT")) {
-    std::string_view spec(env);
-    auto colon = spec.find(':');
-    auto n = colon == std::string_view::npos ? std::nullopt : ParseCount(spec.substr(0, colon));
-    if (!n || colon + 1 >= spec.size()) {
-      std::cerr << "PURRVALE_SCREENSHOT_AT must read N:PATH\n";
-      return std::nullopt;
-    }
-    o.frames = *n;
-    o.screenshot = std::string(spec.substr(colon + 1));
-  }
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg(argv[i]);
-    if (arg == "--frames" && i + 1 < argc) {
-      auto n = ParseCount(argv[++i]);
-      if (!n) {
-        std::cerr << "--frames needs a positive number\n";
-        return std::nullopt;
-      }
-      o.frames = *n;
-    } else if (arg == "--screenshot" && i + 1 < argc) {
-      o.screenshot = argv[++i];
-    } else if (arg == "--timing" && i + 1 < argc) {
-      o.timing = argv[++i];
-    } else {
-      std::cerr << "usage: purrvale [--frames N --screenshot PATH] [--timing PATH]\n";
-      return std::nullopt;
-    }
-  }
-  if (!o.screenshot.empty() && o.frames == 0) {
-    std::cerr << "--screenshot needs --frames\n";
-    return std::nullopt;
-  }
-  return o;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
-  std::optional<Options> options = ParseOptions(argc, argv);
+  std::optional<LaunchOptions> options = ParseLaunchOptions(argc, argv, std::getenv("PURRVALE_SCREENSHOT_AT"), std::cerr);
   if (!options) return 2;
+  if (options->help) {
+    std::cout << LaunchUsage();
+    return 0;
+  }
   std::ofstream timing;
   if (!options->timing.empty()) {
     timing.open(options->timing);
@@ -143,6 +96,9 @@ int main(int argc, char** argv) {
   engine::SceneManager::LoadScene(0);
   if (engine::SceneManager::LoadPending()) engine::SceneManager::PerformPendingLoad();
 
+  std::optional<CycleLaunch> cycleLaunch;
+  if (options->cycle) cycleLaunch.emplace();
+
   int exit_code = 0;
   using SteadyClock = std::chrono::steady_clock;
   auto last = SteadyClock::now();
@@ -156,6 +112,7 @@ int main(int argc, char** argv) {
     }
     const auto work_start = SteadyClock::now();
     app.Step(dt);
+    if (cycleLaunch) cycleLaunch->Step();
     if (timing) {
       using Ms = std::chrono::duration<double, std::milli>;
       const auto end = SteadyClock::now();

@@ -30,12 +30,12 @@ void ItemButtonAnim::Play() {
 
 void ItemButtonAnim::Stop() {
   playing = false;
-  transform().localScale(engine::Vector3::one());
+  transform().localScale({size, size, 1});
 }
 
 void ItemButtonAnim::Update() {
   if (!playing) return;
   time += engine::Time::unscaledDeltaTime();
-  const float s = 1 + 0.08f * std::sin(time * 8);
+  const float s = size * (1 + 0.08f * std::sin(time * 8));
   transform().localScale({s, s, 1});
 }

@@ -183,6 +183,7 @@ class GameController final : public engine::Behaviour {
   std::vector<engine::SpritePtr> bubbleSpriteClearColorList, bubbleSpriteClearGrowthList;  // by colour - 1
   std::vector<engine::Ref<engine::GameObject>> clearDropGameObjectList;  // by size code - 1
   engine::Ref<engine::GameObject> adhesionMarkNormal, changeColorMyselfEffectNormal;
+  engine::Ref<engine::GameObject> changeColorMyselfEffectChange;  // the running colour change's template
   engine::Ref<engine::SpriteRenderer> clearGrowthSpriteRenderer;
   engine::Ref<engine::GameObject> sideDummy, rotateNormalEffect, rotateThunder;
   engine::Ref<engine::Image> clearImage;
@@ -192,6 +193,7 @@ class GameController final : public engine::Behaviour {
   std::vector<engine::Ref<engine::GameObject>> eraseEffectList;   // by EraseEffectName
   std::vector<engine::Ref<engine::GameObject>> eraseEffectEnduranceColorList, eraseEffectClearColorList;
   engine::Ref<engine::GameObject> invisibleEffect, dropEffect;
+  engine::Ref<engine::GameObject> needleEraseEffect;  // the pop of a cell a needle took
   std::vector<engine::Ref<engine::GameObject>> eraseReliefObjectList;
   std::vector<engine::Ref<engine::GameObject>> logoEffectList;  // by LogoEffectName
 
@@ -580,6 +582,9 @@ class GameController final : public engine::Behaviour {
   // Turn-end (game_controller_gimmick_turn_end.cpp).
   void InfectionCheckDelete(int x, int y);
   void GimmickCheckAllAfter(int x, int y);
+  // Plays a self-changing cell's change to its present colour from the one its resting
+  // effect still shows.
+  void ChangeColorMyselfEffectSet(Bubble& b);
   void TurnEndGimmickAdd(engine::GameObject* obj);
   // Shows the infected landed cells again once their appear effect has played; every frame.
   void TurnEndGimmickCheck();

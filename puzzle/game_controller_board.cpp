@@ -10,6 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "puzzle/cell_rules.h"
+#include "puzzle/change_color_myself_effect.h"
 #include "puzzle/game_controller.h"
 #include "stagedata/map_string.h"
 #include "stagedata/stage_data.h"
@@ -196,9 +197,10 @@ void GameController::BuildCell(const CellSpec& spec, Bubble& cell) {
   if (spec.changeColorMyselfEffect) {
     if (engine::GameObject* e = Decorate(changeColorMyselfEffectNormal.get(), *b)) {
       b->changeColorMyselfEffectNormal = e;
-      // The effect shows the cell's colour: its first child per colour, by colour - 1.
-      engine::Transform& et = e->transform();
-      for (int i = 0; i < et.childCount(); ++i) et.GetChild(i)->gameObject().SetActive(i == spec.colorSubType - 1);
+      if (auto* fx = e->GetComponent<ChangeColorMyselfEffect>()) {
+        const auto c = ChangeColorMyselfEffect::FromColour(spec.colorSubType);
+        fx->Initialize(c, c, SpriteAt(bubbleSpriteList, spec.colorSubType), {});
+      }
     }
   }
   if (spec.growthRenderer) {

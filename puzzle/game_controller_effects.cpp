@@ -51,15 +51,18 @@ void GameController::EraseEffectCheck() {
   const auto kind = static_cast<BT>(record.bubbleType);
   // Hidden cells and growth rings pop without a burst of their own.
   const bool quiet = kind == BT::Invisible || b->clearGrowthSub;
+  // A plain cell a needle took pops with the needle's burst, never with its colour's.
   // The burst made with the board fits the kind it was made for; a self-changing cell's and
   // a growth target's depend on their present colour.
-  const bool premade = b->releifEffectType == record.bubbleType && kind != BT::ChangeColorMyself && kind != BT::ClearGrowth;
+  engine::GameObject* needle = b->needleEraseFlg && record.bubbleType <= 6 ? needleEraseEffect.get() : nullptr;
+  const bool premade = needle == nullptr && b->releifEffectType == record.bubbleType && kind != BT::ChangeColorMyself &&
+                       kind != BT::ClearGrowth;
   if (engine::GameObject* fx = b->releifEffectTemp.get(); fx != nullptr && premade) {
     fx->transform().position(b->transform().position());
     fx->SetActive(!quiet);
   } else if (!quiet) {
     // A cell whose kind changed in play (repainted, revealed, grown) has no burst made for it.
-    if (engine::GameObject* temp = PopEffectTemplate(record.bubbleType, record.subColorType)) {
+    if (engine::GameObject* temp = needle != nullptr ? needle : PopEffectTemplate(record.bubbleType, record.subColorType)) {
       engine::GameObject* fx = GenerateGameObject(temp, temp->transform().parent(), b->transform().position(),
                                                   temp->transform().localScale());
       if (fx->GetComponent<TimerDestroyObject>() == nullptr) fx->AddComponent<TimerDestroyObject>()->timer = 0.35f;

@@ -128,14 +128,8 @@ void GameController::GimmickShow(GimmickEvent e, Bubble& b, int, int) {
       burstAt(growthEraseObject.get());
       NormalEffectSet(b);
       break;
-    case GimmickEvent::ColourChanged: {
-      SetPicture(b, SpriteAt(bubbleSpriteList, b.colorSubType));
-      // The resting sparkle shows the new colour: one child per colour, by colour - 1.
-      if (engine::GameObject* fx = b.changeColorMyselfEffectNormal.get()) {
-        engine::Transform& t = fx->transform();
-        for (int i = 0; i < t.childCount(); ++i) t.GetChild(i)->gameObject().SetActive(i == b.colorSubType - 1);
-      }
+    case GimmickEvent::ColourChanged:
+      ChangeColorMyselfEffectSet(b);
       break;
-    }
   }
 }

@@ -5,7 +5,10 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/render/sprite_renderer.h"
+#include "puzzle/change_color_myself_effect.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/scene_board.h"
 
@@ -73,4 +76,49 @@ void GameController::TurnEndGimmickCheck() {
     if (engine::GameObject* fx = ref.get()) engine::Destroy(fx);
   }
   turnGimmickEffectEffectList.clear();
+}
+
+void GameController::ChangeColorMyselfEffectSet(Bubble& b) {
+  using CE = ChangeColorMyselfEffect;
+  const CE::ColorType to = CE::FromColour(b.colorSubType);
+  engine::GameObject* restObj = b.changeColorMyselfEffectNormal.get();
+  CE* rest = restObj != nullptr ? restObj->GetComponent<CE>() : nullptr;
+  // The resting effect still shows the colour the cell had before this turn.
+  const CE::ColorType from = rest != nullptr ? rest->colorTypeNow : to;
+  if (engine::SpriteRenderer* sr = b.spriteRenderer.get()) sr->sprite(SpriteAt(bubbleSpriteList, b.colorSubType));
+  const int fromColour = static_cast<int>(from) + 1;
+  if (rest != nullptr) {
+    restObj->SetActive(false);
+    rest->Initialize(to, to, SpriteAt(bubbleSpriteList, b.colorSubType), {});
+  }
+  // A change still playing from an earlier turn gives way; its end action must not run
+  // later in this frame, before the destroy takes effect.
+  if (engine::GameObject* old = b.changeColorMyselfEffectChange.get()) {
+    if (CE* e = old->GetComponent<CE>()) e->endAction = nullptr;
+    old->SetActive(false);
+    engine::Destroy(old);
+  }
+  b.changeColorMyselfEffectChange = nullptr;
+  const engine::GameObject* temp = changeColorMyselfEffectChange.get();
+  CE* change = nullptr;
+  engine::GameObject* fx = nullptr;
+  if (temp != nullptr) {
+    fx = engine::Instantiate(temp, &b.transform());
+    change = fx->GetComponent<CE>();
+  }
+  if (change == nullptr) {
+    engine::LogError("GameController: no colour-change effect in the scene; the cell changes at once");
+    if (fx != nullptr) engine::Destroy(fx);
+    if (restObj != nullptr) restObj->SetActive(true);
+    return;
+  }
+  fx->transform().localPosition(engine::Vector3::zero());
+  fx->transform().localScale(temp->transform().localScale());
+  fx->transform().localRotation(temp->transform().localRotation());
+  fx->SetActive(true);
+  b.changeColorMyselfEffectChange = fx;
+  const engine::Ref<engine::GameObject> restRef(restObj);
+  change->Initialize(from, to, SpriteAt(bubbleSpriteList, fromColour), [restRef] {
+    if (engine::GameObject* r = restRef.get()) r->SetActive(true);
+  });
 }

@@ -22,6 +22,7 @@
 #include "foundation/dialog_kit.h"
 #include "puzzle/aim_guide_scene.h"
 #include "puzzle/cat_animation.h"
+#include "puzzle/change_color_myself_effect.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene_cycle.h"
 #include "puzzle/game_scene_items.h"
@@ -294,14 +295,24 @@ void BuildGameScene() {
     }
     gc->adhesionMarkNormal = Template("AdhesionMark", f, "gimmick_adhesion", kCellPictureScale, 12);
     {
-      GameObject* ccm = Make("ChangeColorMyselfEffect", f);
-      for (int c = 0; c < 6; ++c) {
-        engine::SpriteRenderer* s = SpriteObj("Sparkle" + std::to_string(c + 1), &ccm->transform(), "sparkle",
-                                              {0.14f, 0.14f, 0}, 0.8f, 13);
-        s->color(Color::white());
-      }
-      ccm->SetActive(false);
-      gc->changeColorMyselfEffectNormal = ccm;
+      // At rest: a ring of turning arrows in the cell's colour and a white sparkle, so a
+      // self-changing cell reads apart from a plain one of its colour.
+      GameObject* rest = Make("ChangeColorMyselfEffect", f);
+      auto* fx = rest->AddComponent<ChangeColorMyselfEffect>();
+      fx->effectType = ChangeColorMyselfEffect::EffectType::Normal;
+      fx->myImage = SpriteObj("Ring", &rest->transform(), "change_self_ring", {}, kCellPictureScale * 1.06f, 13);
+      SpriteObj("Sparkle", &rest->transform(), "sparkle", {0.14f, 0.14f, 0}, 0.8f, 14);
+      rest->SetActive(false);
+      gc->changeColorMyselfEffectNormal = rest;
+      // While changing: the old colour's ball over the cell fades out and the ring's tint
+      // blends to the new colour.
+      GameObject* change = Make("ChangeColorMyselfEffectChange", f);
+      auto* run = change->AddComponent<ChangeColorMyselfEffect>();
+      run->effectType = ChangeColorMyselfEffect::EffectType::Change;
+      run->ballImage = SpriteObj("Ball", &change->transform(), "bubble_green", {}, kCellPictureScale, 12);
+      run->myImage = SpriteObj("Ring", &change->transform(), "change_self_ring", {}, kCellPictureScale * 1.06f, 13);
+      change->SetActive(false);
+      gc->changeColorMyselfEffectChange = change;
     }
     {
       GameObject* growth = Template("ClearGrowthPicture", f, "target_growth_green", kCellPictureScale, 11);
@@ -347,6 +358,7 @@ void BuildGameScene() {
           Template(std::string("EraseTarget_") + kColourNames[c], f, std::string("burst_") + kColourNames[c], 0.9f, 20));
     }
     gc->invisibleEffect = Template("InvisibleEffect", f, "puff", 0.8f, 20);
+    gc->needleEraseEffect = Template("NeedleEraseEffect", f, "burst_needle", 0.8f, 20);
     gc->dropEffect = Template("DropEffect", f, "puff", 0.7f, 20);
     {
       // The idle hint's highlight: a soft glow ring over the cell, pulsing.
@@ -560,6 +572,8 @@ void BuildGameScene() {
   BuildAimGuide(*gc);  // aiming, aim guide, flight and landing
   BuildGameSceneTurnParts(*gc);  // score, star gauge, stage end and results
   BuildCyclePots(*gc);
+  BuildCycleContinueTexts(*gc);
+  BuildCycleResult(*gc, canvas);
 }
 
 void BuildMainDemoBoard() {

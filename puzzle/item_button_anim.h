@@ -10,6 +10,8 @@ class ItemButtonAnim final : public engine::Behaviour {
 
   bool playing = false;
   float time = 0;
+  // The button's own size, which the beat swells from and stopping returns to.
+  float size = 1;
 
   void Play();
   void Stop();

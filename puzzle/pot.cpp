@@ -115,7 +115,8 @@ engine::Routine PotManager::GetAnimation() {
   }
   if (engine::Animator* a = shakeAnimator.get()) {
     a->SetInteger("level", 3);
-    a->Play(kGetState);
+    // From its start: a get that follows another finds the state still current and ended.
+    a->Play(kGetState, 0, 0.0f);
   }
   if (engine::Animator* a = waterAnimator.get()) {
     a->SetInteger("type", WaterType(kind));

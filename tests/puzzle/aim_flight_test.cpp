@@ -39,16 +39,6 @@ namespace {
 constexpr int kNormalStage = 1;
 constexpr int kRotatingStage = 4;
 
-std::string Row(int width, const std::map<int, std::string>& cells, const std::string& fill = "0") {
-  std::string out;
-  for (int x = 0; x < width; ++x) {
-    if (x > 0) out += ".";
-    auto it = cells.find(x);
-    out += it != cells.end() ? it->second : fill;
-  }
-  return out;
-}
-
 // Normal boards (rows of 11 and 10).
 const std::string kFullRowOverEmptyRow = Row(11, {}, "1") + ";" + Row(10, {});
 const std::string kGapUnderCeiling = Row(11, {{4, "0"}, {5, "0"}, {6, "0"}}, "1") + ";" + Row(10, {});

@@ -24,16 +24,6 @@ namespace {
 constexpr int kNormalStage = 1;
 constexpr int kRotatingStage = 4;
 
-std::string Row(int width, const std::map<int, std::string>& cells, const std::string& fill = "0") {
-  std::string out;
-  for (int x = 0; x < width; ++x) {
-    if (x > 0) out += ".";
-    auto it = cells.find(x);
-    out += it != cells.end() ? it->second : fill;
-  }
-  return out;
-}
-
 // Two rows of cells with a gap at (5, 0) and (4, 1) .. (5, 1) so a landing has empty and
 // occupied neighbours.
 const std::string kTwoRows =

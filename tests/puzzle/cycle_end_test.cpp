@@ -9,16 +9,41 @@
 #include "engine/core/clock.h"
 #include "engine/core/game_object.h"
 #include "engine/store/key_value_store.h"
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "foundation/save_data.h"
 #include "foundation/ticket_stock.h"
 #include "puzzle/game_controller.h"
+#include "puzzle/game_scene.h"
+#include "tests/puzzle/game_fixture.h"
 #include "tests/puzzle/cycle_fixture.h"
 #include "tests/server/test_server.h"
 
 namespace {
 
 using Row = GameController::CycleResultRow;
+
+engine::Transform* FindDeep(engine::Transform& t, const std::string& name) {
+  for (int i = 0; i < t.childCount(); ++i) {
+    engine::Transform* c = t.GetChild(i);
+    if (c->gameObject().name() == name) return c;
+    if (engine::Transform* d = FindDeep(*c, name)) return d;
+  }
+  return nullptr;
+}
+
+// The words a player sees on an object: the texts shown under it.
+std::string ShownWords(const engine::GameObject& root) {
+  std::string words;
+  const auto walk = [&words](const engine::Transform& t, const auto& self) -> void {
+    const engine::Text* text = t.gameObject().GetComponent<engine::Text>();
+    if (text != nullptr && t.gameObject().activeInHierarchy()) words += text->text() + "|";
+    for (int i = 0; i < t.childCount(); ++i) self(*t.GetChild(i), self);
+  };
+  walk(root.transform(), walk);
+  return words;
+}
+
 
 class CycleEnd : public ::testing::Test {
  protected:
@@ -215,6 +240,98 @@ TEST_F(CycleEnd, TheContinueOfferRaisesTheBoardOrEndsTheGame) {
   EXPECT_TRUE(GameController::EndFlg);
   EXPECT_EQ(SaveData::DiamondPiace(), pieces + 2);
   EXPECT_EQ(gc->cycleResultRows, (std::vector<Row>{{6, 2, 0}}));
+}
+
+// The offer and the notice after it say what a continue gives in each mode: the board back
+// up four rows on the cycle board (it has no moves to give), five more moves on a stage.
+struct ContinueWordsCase {
+  const char* name;
+  bool cycle;
+  const char* says;
+  const char* never;
+};
+
+class ContinueWords : public ::testing::TestWithParam<ContinueWordsCase> {
+ protected:
+  void TearDown() override {
+    run.reset();
+    GameController::CycleMode = false;
+  }
+  std::unique_ptr<engine::testing::Runner> run;
+};
+
+TEST_P(ContinueWords, OfferAndNoticeSayWhatTheContinueGives) {
+  const ContinueWordsCase& c = GetParam();
+  GameController* gc = nullptr;
+  if (c.cycle) {
+    gc = cycle_fixture::OpenCycleScene(run);
+  } else {
+    game_fixture::OpenGameScene(run, 1);
+    gc = GameSceneController();
+  }
+  ASSERT_NE(gc, nullptr);
+  SaveData::Diamond(100);
+  gc->Continue();
+  run->Step();
+  const std::string offer = ShownWords(*gc->continueDialog);
+  EXPECT_NE(offer.find(c.says), std::string::npos) << offer;
+  EXPECT_EQ(offer.find(c.never), std::string::npos) << offer;
+  gc->ContinueYesButton();
+  run->Step();
+  ASSERT_TRUE(gc->betweenContinueDialog->activeSelf());
+  const std::string notice = ShownWords(*gc->betweenContinueDialog);
+  EXPECT_NE(notice.find(c.says), std::string::npos) << notice;
+  EXPECT_EQ(notice.find(c.never), std::string::npos) << notice;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ContinueWords,
+                         ::testing::Values(ContinueWordsCase{"Cycle", true, "退后 4 行", "5 步"},
+                                           ContinueWordsCase{"Stage", false, "5 步", "退后"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The result a player sees: the score, one icon and count per reward won in display order
+// (or the empty panel), and the way back to the map.
+TEST_F(CycleEnd, TheResultShowsTheScoreAndTheRewardsWonInDisplayOrder) {
+  gc->score = 12345;
+  Won({0, 0, 0, 1, 0, 0, 3});  // a life and three diamond pieces
+  gc->CycleEnd();
+  run->Step();
+  ASSERT_NE(gc->cycleEndDialog.get(), nullptr);
+  EXPECT_TRUE(gc->cycleEndDialog->activeInHierarchy());
+  const std::string words = ShownWords(*gc->cycleEndDialog);
+  EXPECT_NE(words.find("12,345"), std::string::npos) << words;
+  EXPECT_FALSE(gc->cycleEndNothingItemParent->activeInHierarchy());
+  engine::Transform* rows = gc->cycleEndDialog->transform().Find("Rewards");
+  if (rows == nullptr) rows = FindDeep(gc->cycleEndDialog->transform(), "Rewards");
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->childCount(), 2);
+  // The life (display position 3) left of the pieces (position 6), each with its count.
+  EXPECT_EQ(rows->GetChild(0)->gameObject().name(), "Row3");
+  EXPECT_EQ(rows->GetChild(1)->gameObject().name(), "Row6");
+  EXPECT_LT(rows->GetChild(0)->localPosition().x, rows->GetChild(1)->localPosition().x);
+  EXPECT_EQ(ShownWords(rows->GetChild(0)->gameObject()), "x1|");
+  EXPECT_EQ(ShownWords(rows->GetChild(1)->gameObject()), "x3|");
+  // The cycle's page after the result stands over the result, not under it.
+  ASSERT_GT(gc->tutorialSecondList.size(), 6u);
+  engine::GameObject* page = gc->tutorialSecondList[6].get();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->activeSelf());
+  EXPECT_GT(page->transform().GetSiblingIndex(), gc->cycleEndDialog->transform().GetSiblingIndex());
+
+  engine::Transform* back = FindDeep(gc->cycleEndDialog->transform(), "StageButton");
+  ASSERT_NE(back, nullptr);
+  for (const auto& click : back->gameObject().GetComponent<engine::Button>()->onClick) click();
+  EXPECT_TRUE(GameController::SceneChangeFlg);
+  GameController::SceneChangeFlg = false;
+}
+
+TEST_F(CycleEnd, AResultWithoutRewardsShowsTheEmptyPanelOnly) {
+  gc->CycleEnd();
+  run->Step();
+  EXPECT_TRUE(gc->cycleEndNothingItemParent->activeInHierarchy());
+  engine::Transform* rows = FindDeep(gc->cycleEndDialog->transform(), "Rewards");
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->childCount(), 0);
 }
 
 TEST_F(CycleEnd, UnpaidRetryCreditsNothingYet) {

@@ -25,16 +25,6 @@ constexpr int kNormalStage = 1;
 constexpr int kRotatingStage = 4;
 constexpr int kRed = 3;
 
-std::string Row(int width, const std::map<int, std::string>& cells, const std::string& fill = "0") {
-  std::string out;
-  for (int x = 0; x < width; ++x) {
-    if (x > 0) out += ".";
-    auto it = cells.find(x);
-    out += it != cells.end() ? it->second : fill;
-  }
-  return out;
-}
-
 // Row 0 and row 1 as given, two empty rows under them.
 std::string Board(const std::map<int, std::string>& row0, const std::map<int, std::string>& row1 = {}) {
   return Row(11, row0) + ";" + Row(10, row1) + ";" + Row(11, {}) + ";" + Row(10, {});

@@ -48,6 +48,15 @@ class ItemScene : public PlaySceneTest {
     WaitUntilAimable();
   }
   bool Shown(const engine::Ref<engine::GameObject>& g) const { return g && g->activeInHierarchy(); }
+  // Stage 16's failure dialog with a boost retry offered: two left, sure to be drawn.
+  void OfferBoostRetry(int lives) {
+    Open(16);
+    SaveData::Life(lives);
+    SaveData::BoostRetryRest(2);
+    SaveData::BoostRetryPercent(100);
+    gc->gameOverDialog->SetActive(true);
+    gc->BoostRetryResultJudge(true, false);
+  }
   ShootBubble& Loaded() const { return *gc->shootBubbleTemp; }
   // Gives the loaded shot a plain colour.
   void LoadColour(int colour) { Loaded().Initilize(gc->bubbleSpriteList[static_cast<size_t>(colour)], colour); }
@@ -66,21 +75,6 @@ class ItemScene : public PlaySceneTest {
       if (r.path == "/DiamondUseHistory/InsertDiamondUse") out.emplace_back(r.fields.begin(), r.fields.end());
     }
     return out;
-  }
-  // Presses above the shooter, drags to `target`, releases and waits for the landing.
-  bool ShootAt(Vector3 target) {
-    const Vector3 shooter = gc->shootBubble->transform().position();
-    input().Press(Screen(shooter + Vector3{0, 0.5f, 0}));
-    run->Step();
-    input().Move(Screen(target));
-    run->Step(3);
-    input().Release(Screen(target));
-    run->Step();
-    if (!gc->shootFlg) return false;
-    return run->StepUntil(400, [&] { return !gc->shootFlg; });
-  }
-  Vector3 SlotWorld(int x, int y) const {
-    return gc->bubble->transform().parent()->TransformPoint(gc->SlotLocalPosition(x, y));
   }
 };
 
@@ -442,12 +436,7 @@ TEST_F(ItemScene, BoostOfferFollowsTheDrawTheRestAndTheResult) {
 }
 
 TEST_F(ItemScene, BoostRetryGivesTheRetriedPlayOneMoveMoreAndSpendsOneOffer) {
-  Open(16);
-  SaveData::Life(3);
-  SaveData::BoostRetryRest(2);
-  SaveData::BoostRetryPercent(100);
-  gc->gameOverDialog->SetActive(true);
-  gc->BoostRetryResultJudge(true, false);
+  OfferBoostRetry(3);
   gc->BoostRetryButton();
   EXPECT_TRUE(gc->boostRetryGameOver->videoShown);
   run->Step();
@@ -467,12 +456,7 @@ TEST_F(ItemScene, BoostRetryGivesTheRetriedPlayOneMoveMoreAndSpendsOneOffer) {
 }
 
 TEST_F(ItemScene, BoostRetryDoesNothingOnceAnotherWayOutHasStarted) {
-  Open(16);
-  SaveData::Life(3);
-  SaveData::BoostRetryRest(2);
-  SaveData::BoostRetryPercent(100);
-  gc->gameOverDialog->SetActive(true);
-  gc->BoostRetryResultJudge(true, false);
+  OfferBoostRetry(3);
   // The reward arrives, but the stage list was chosen before the next frame handled it.
   gc->BoostRetryButton();
   gc->StageButton();
@@ -487,12 +471,7 @@ TEST_F(ItemScene, BoostRetryDoesNothingOnceAnotherWayOutHasStarted) {
 }
 
 TEST_F(ItemScene, BoostRetryWithoutALifeOpensTheShortageAndKeepsTheOffer) {
-  Open(16);
-  SaveData::Life(0);
-  SaveData::BoostRetryRest(2);
-  SaveData::BoostRetryPercent(100);
-  gc->gameOverDialog->SetActive(true);
-  gc->BoostRetryResultJudge(true, false);
+  OfferBoostRetry(0);
   gc->BoostRetryButton();
   run->Step();
   EXPECT_TRUE(Shown(gc->noLifeDialog));

@@ -14,8 +14,20 @@
 #include "engine/testing/runner.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
+#include "puzzle/shoot_bubble.h"
 #include "stagedata/stage_data.h"
 #include "tests/puzzle/game_fixture.h"
+
+// One row of a stage map: `width` cells of `fill`, with the cells named in `cells` put in.
+inline std::string Row(int width, const std::map<int, std::string>& cells, const std::string& fill = "0") {
+  std::string out;
+  for (int x = 0; x < width; ++x) {
+    if (x > 0) out += ".";
+    auto it = cells.find(x);
+    out += it != cells.end() ? it->second : fill;
+  }
+  return out;
+}
 
 class PlaySceneTest : public ::testing::Test {
  public:
@@ -29,6 +41,23 @@ class PlaySceneTest : public ::testing::Test {
   engine::Vector2 Screen(engine::Vector3 world) const {
     const engine::Vector3 s = gc->cam->WorldToScreenPoint(world);
     return {s.x, s.y};
+  }
+  engine::Vector3 SlotWorld(int x, int y) const {
+    return gc->bubble->transform().parent()->TransformPoint(gc->SlotLocalPosition(x, y));
+  }
+  // Presses above the shooter, drags to `target`, releases and waits for the landing.
+  bool ShootAt(engine::Vector3 target) {
+    // The first play's guidance keeps presses off the board for a moment after its shot.
+    run->StepUntil(120, [&] { return !(gc->guardObject && gc->guardObject->activeSelf()); });
+    const engine::Vector3 shooter = gc->shootBubble->transform().position();
+    input().Press(Screen(shooter + engine::Vector3{0, 0.5f, 0}));
+    run->Step();
+    input().Move(Screen(target));
+    run->Step(3);
+    input().Release(Screen(target));
+    run->Step();
+    if (!gc->shootFlg) return false;
+    return run->StepUntil(400, [&] { return !gc->shootFlg; });
   }
 
   std::unique_ptr<engine::testing::Runner> run;

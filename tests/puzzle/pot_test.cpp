@@ -12,6 +12,8 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/store/key_value_store.h"
 #include "foundation/save_data.h"
+#include "engine/anim/animator.h"
+#include "puzzle/cycle_pot_animation.h"
 #include "puzzle/cycle_reward.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/pot.h"
@@ -110,29 +112,87 @@ TEST_F(Pots, TheFirstBubbleStampsTheTimeAndAnUnreadableStampStartsAgain) {
   engine::Clock::Set({});
 }
 
+// What a frame of the get shows: the reward picture, the shake and water states, and
+// whether the reward is up out of the pot.
+struct GetFrame {
+  bool playing;
+  int picture;  // the reward kind on the pot, -1 for none of them
+  bool shaking, boiling, risen;
+};
+
 TEST_F(Pots, RewardsWaitInLineForTheirGetAnimation) {
   SaveData::PlantMaxPoint(1);
   SaveData::PlantLevelRecord(4, 2);
   SaveData::PlantItemRecord(4, CycleReward::Life);
   Pot(4).Relode();
-  GameController::SetRewardWeights({0, 0, 0, 0, 0, 1, 0});  // then diamonds
-  Pot(4).BubbleGet();  // life
-  SaveData::PlantLevelRecord(4, 2);
-  Pot(4).BubbleGet();  // diamond
-  ASSERT_EQ(Pot(4).typeStack, (std::deque<int>{CycleReward::Life, CycleReward::Diamond}));
-  std::vector<int> shown;
-  for (int frame = 0; frame < 10 && !(Pot(4).typeStack.empty() && !Pot(4).IsPlaying); ++frame) {
+  PotManager& pot = Pot(4);
+  ASSERT_NE(pot.shakeAnimator.get(), nullptr);
+  ASSERT_NE(pot.waterAnimator.get(), nullptr);
+  engine::Transform* item = &pot.itemSpriteRenderer->transform();
+  const float restY = item->localPosition().y;
+  GameController::SetRewardWeights({0, 0, 0, 0, 0, 1, 0});  // every new kind a diamond
+
+  const auto sample = [&] {
+    const engine::SpritePtr s = pot.itemSpriteRenderer->sprite();
+    int picture = -1;
+    for (int k = 0; k < 7; ++k) picture = s == pot.itemSprites[static_cast<size_t>(k)] ? k : picture;
+    return GetFrame{pot.IsPlaying, picture,
+                    pot.shakeAnimator->GetCurrentAnimatorStateInfo(0).IsName("Shake Animation_Get"),
+                    pot.waterAnimator->GetCurrentAnimatorStateInfo(0).IsName("Water Animation_Boil"),
+                    item->localPosition().y > restY + 1.0f};
+  };
+  std::vector<GetFrame> frames;
+  pot.BubbleGet();  // the life is yielded
+  for (int f = 0; f < 20; ++f) {
     run->Step();
-    if (Pot(4).IsPlaying) {
-      const engine::SpritePtr s = Pot(4).itemSpriteRenderer->sprite();
-      for (int k = 0; k < 7; ++k) {
-        if (s == Pot(4).itemSprites[static_cast<size_t>(k)] && (shown.empty() || shown.back() != k)) shown.push_back(k);
-      }
-    }
+    frames.push_back(sample());
   }
-  EXPECT_EQ(shown, (std::vector<int>{CycleReward::Life, CycleReward::Diamond}));
-  EXPECT_TRUE(Pot(4).typeStack.empty());
-  EXPECT_FALSE(Pot(4).IsPlaying);
+  // A second reward while the first get runs waits for it.
+  SaveData::PlantLevelRecord(4, 2);
+  pot.BubbleGet();  // a diamond
+  ASSERT_EQ(pot.typeStack, (std::deque<int>{CycleReward::Life, CycleReward::Diamond}));
+  for (int f = 0; f < 600 && !(pot.typeStack.empty() && !pot.IsPlaying); ++f) {
+    run->Step();
+    frames.push_back(sample());
+  }
+  ASSERT_TRUE(pot.typeStack.empty());
+  run->Step(2);
+
+  // The gets as runs of playing frames: which reward each showed, how long, and whether it
+  // was seen shaking, boiling and with the reward risen out of the pot.
+  struct Run {
+    int picture, length;
+    bool shook, boiled, rose;
+  };
+  std::vector<Run> gets;
+  bool was = false;
+  for (const GetFrame& g : frames) {
+    if (g.playing && !was) gets.push_back({g.picture, 0, false, false, false});
+    if (g.playing) {
+      Run& r = gets.back();
+      EXPECT_EQ(g.picture, r.picture) << "one reward's picture through its get";
+      ++r.length;
+      r.shook = r.shook || g.shaking;
+      r.boiled = r.boiled || g.boiling;
+      r.rose = r.rose || g.risen;
+    }
+    was = g.playing;
+  }
+  ASSERT_EQ(gets.size(), 2u);
+  const int expected = static_cast<int>(CyclePotAnimation::GetLength() * 60);
+  const int kinds[2] = {CycleReward::Life, CycleReward::Diamond};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(gets[i].picture, kinds[i]) << i;
+    EXPECT_NEAR(gets[i].length, expected, 3) << i;
+    EXPECT_TRUE(gets[i].shook && gets[i].boiled && gets[i].rose) << i;
+  }
+  // At the end the pot is back at rest, showing the kind it now grows.
+  EXPECT_FALSE(pot.IsPlaying);
+  EXPECT_TRUE(pot.shakeAnimator->GetCurrentAnimatorStateInfo(0).IsName("Shake Animation"));
+  EXPECT_TRUE(pot.waterAnimator->GetCurrentAnimatorStateInfo(0).IsName("Water Animation"));
+  EXPECT_EQ(sample().picture, CycleReward::Diamond);
+  EXPECT_NEAR(item->localPosition().y, restY, 1e-3f);
+  EXPECT_NEAR(pot.itemSpriteRenderer->color().a, 1.0f, 1e-3f);
   EXPECT_EQ(gc->itemGet[CycleReward::Life], 1);
   EXPECT_EQ(gc->itemGet[CycleReward::Diamond], 1);
 }

@@ -55,23 +55,6 @@ class TurnScene : public PlaySceneTest {
     WaitUntilAimable();
   }
 
-  Vector3 SlotWorld(int x, int y) const {
-    return gc->bubble->transform().parent()->TransformPoint(gc->SlotLocalPosition(x, y));
-  }
-  // Presses above the shooter, drags to `target`, releases and waits for the landing.
-  bool ShootAt(Vector3 target) {
-    // The first play's guidance keeps presses off the board for a moment after its shot.
-    run->StepUntil(120, [&] { return !Shown(gc->guardObject); });
-    const Vector3 shooter = gc->shootBubble->transform().position();
-    input().Press(Screen(shooter + Vector3{0, 0.5f, 0}));
-    run->Step();
-    input().Move(Screen(target));
-    run->Step(3);
-    input().Release(Screen(target));
-    run->Step();
-    if (!gc->shootFlg) return false;
-    return run->StepUntil(400, [&] { return !gc->shootFlg; });
-  }
   // Ends the turn as a given-up shot would, with the target already met.
   void ClearNow() {
     gc->clearColorCount = gc->clearColorMax;

@@ -3,14 +3,17 @@
 #ifdef PURRVALE_HAVE_LEVELGEN
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "stagedata/map_string.h"
 #include "stagedata/stage_data.h"
 #include "stagedata/stage_select_data.h"
+#include "stagedata/stage_validator.h"
 #include "stagedata/world_layout.h"
 #include "tools/levelgen/level_generator.h"
 #include "tools/levelgen/world_generator.h"
@@ -85,6 +88,30 @@ TEST(GeneratedTablesTest, DifficultyRampsWithinEachWorld) {
     EXPECT_DOUBLE_EQ(tables.plans[static_cast<size_t>(first + count - 1)].progress, 1.0);
     EXPECT_EQ(tables.plans[static_cast<size_t>(first + count - 1)].world, w);
     first += count;
+  }
+}
+
+// A rotating board is cleared once the centre's six neighbours are gone. None of them may
+// be a blocker (the centre holds it for ever), and they are of four colours at least, no
+// colour holding more than two (one wedge or ring of a colour freed the centre with the
+// first shots).
+TEST(GeneratedTablesTest, RotatingCentresCanBeFreedButNotByOneColour) {
+  for (const int n : StageValidator::RotatingStages()) {
+    // The fixed board and the two seven-move sprints.
+    if (StageValidator::FixedMap(n) || n == 206 || n == 245) continue;
+    const auto rows = MapString::SplitRows(StageData::MapResource[static_cast<size_t>(n)]);
+    ASSERT_EQ(rows.size(), 21u) << n;
+    std::map<std::string, int> colours;
+    for (const auto& c : MapString::Neighbours(10, 10, MapString::RotateWidth, 21)) {
+      const auto cells = MapString::SplitCells(rows[static_cast<size_t>(c.y)]);
+      ASSERT_LT(static_cast<size_t>(c.x), cells.size()) << n;
+      const std::string token(cells[static_cast<size_t>(c.x)]);
+      if (token == "0") continue;
+      EXPECT_TRUE(token.size() == 1 && token[0] >= '1' && token[0] <= '5')
+          << "stage " << n << ": \"" << token << "\" next to the centre";
+      EXPECT_LE(++colours[token], 2) << "stage " << n << ": colour " << token;
+    }
+    EXPECT_GE(colours.size(), 4u) << "stage " << n;
   }
 }
 

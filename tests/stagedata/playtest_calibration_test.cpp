@@ -82,28 +82,37 @@ TEST_F(Calibration, OnlyLinesOfTheBoardAsItStandsAreRead) {
   EXPECT_EQ(levelgen::ReadMeasures(Line(30, 1, "strong", "clear", 9, 20000, map), Estimated().maps)[30].strongPlays, 0);
 }
 
+std::vector<int> SortedMoves(const levelgen::GeneratedTables& t) {
+  std::vector<int> m;
+  for (size_t n = 1; n < t.parsed.size(); ++n) m.push_back(t.parsed[n].deathMoves);
+  std::sort(m.begin(), m.end());
+  return m;
+}
+
 TEST_F(Calibration, MeasuredStagesTradeMovesAndTakeTheirStarsFromThePlays) {
   const auto [a, b] = TwoStagesOfOneWorld();
   ASSERT_GT(a, 0);
-  const int movesA = Estimated().parsed[static_cast<size_t>(a)].deathMoves;
-  const int movesB = Estimated().parsed[static_cast<size_t>(b)].deathMoves;
-  // Stage a turns out the quick one, stage b the long one; stage 75 was measured on an old
-  // board and stage 76 the strong player cleared on one seed only.
+  // Stage a turns out the quick one, stage b the long one (more than the moves it was
+  // estimated at); stage 75 was measured on an old board and stage 76 the strong player
+  // cleared on one seed only.
   std::string text = kHeader;
+  const int bNeeds = std::min(Estimated().parsed[static_cast<size_t>(b)].deathMoves + 3, 40);
   for (int seed = 1; seed <= 3; ++seed) {
     text += Line(a, seed, "strong", "clear", 3 + seed, 15000 + 100 * seed, MapOf(a));
     text += Line(a, seed, "weak", "clear", 6 + seed, 15500, MapOf(a));
-    text += Line(b, seed, "strong", "clear", 12 + seed, 18000 + 200 * seed, MapOf(b));
+    text += Line(b, seed, "strong", "clear", bNeeds - 2 + seed, 18000 + 200 * seed, MapOf(b));
     text += Line(b, seed, "weak", "fail", 50, 9000, MapOf(b));
     text += Line(75, seed, "strong", "clear", 4, 19000, "00000000");
     text += Line(76, seed, "strong", seed == 1 ? "clear" : "fail", 4, 19000, MapOf(76));
   }
   const auto t = levelgen::Generate(levelgen::kDefaultSeed, text);
   EXPECT_EQ(t.maps, Estimated().maps) << "measurements never change a board";
+  EXPECT_EQ(SortedMoves(t), SortedMoves(Estimated())) << "stages trade moves; the table's counts stay";
   const StageRecord& ra = t.parsed[static_cast<size_t>(a)];
   const StageRecord& rb = t.parsed[static_cast<size_t>(b)];
-  EXPECT_EQ(ra.deathMoves, movesB);
-  EXPECT_EQ(rb.deathMoves, movesA);
+  // The long one gets what the strong player needs on most seeds, with a margin.
+  EXPECT_GE(rb.deathMoves, bNeeds + bNeeds / 10 + 1);
+  EXPECT_LT(ra.deathMoves, rb.deathMoves);
   // Three stars at the strong player's second-best score with the stage's moves.
   const auto secondBest = [](std::vector<int> finals) {
     std::sort(finals.rbegin(), finals.rend());
@@ -112,12 +121,51 @@ TEST_F(Calibration, MeasuredStagesTradeMovesAndTakeTheirStarsFromThePlays) {
   const int m = ra.deathMoves;
   EXPECT_EQ(ra.star3, std::clamp(secondBest({15100 + 500 * (m - 4), 15200 + 500 * (m - 5), 15300 + 500 * (m - 6)}), 10400, 37800));
   const int mb = rb.deathMoves;
-  EXPECT_EQ(rb.star3, std::clamp(secondBest({18200 + 500 * (mb - 13), 18400 + 500 * (mb - 14), 18600 + 500 * (mb - 15)}), 10400, 37800));
+  const int u = bNeeds - 2;
+  EXPECT_EQ(rb.star3, std::clamp(secondBest({18200 + 500 * (mb - u - 1), 18400 + 500 * (mb - u - 2), 18600 + 500 * (mb - u - 3)}),
+                                 10400, 37800));
   EXPECT_LT(ra.star2, ra.star3);
+  // The unmeasured stages' stars still come from the estimate of their moves.
   for (const int n : {75, 76}) {
-    EXPECT_EQ(t.parsed[static_cast<size_t>(n)].deathMoves, Estimated().parsed[static_cast<size_t>(n)].deathMoves) << n;
-    EXPECT_EQ(t.parsed[static_cast<size_t>(n)].star3, Estimated().parsed[static_cast<size_t>(n)].star3) << n;
+    if (t.parsed[static_cast<size_t>(n)].deathMoves == Estimated().parsed[static_cast<size_t>(n)].deathMoves) {
+      EXPECT_EQ(t.parsed[static_cast<size_t>(n)].star3, Estimated().parsed[static_cast<size_t>(n)].star3) << n;
+    }
   }
+  EXPECT_TRUE(StageValidator::ValidateTables(t.records, t.maps, t.cycle).empty());
+}
+
+// Two boards measured alike, one early in the first world and one late: the early one gets
+// the moves for the weak player to clear it on most seeds, the late one on few, and both
+// what the strong player needs. A third late board that the strong player needs longer on
+// gets its need whatever the weak player's share.
+TEST_F(Calibration, TheWeakPlayersShareFallsThroughTheWorld) {
+  const auto& e = Estimated();
+  const auto free = [&](int n) { return !e.plans[static_cast<size_t>(n)].rotating && !StageValidator::FixedRecord(n); };
+  int early = 12, late = 79;
+  while (!free(early)) ++early;
+  while (!free(late)) --late;
+  int slow = late - 1;
+  while (!free(slow)) --slow;
+  ASSERT_LT(e.plans[static_cast<size_t>(early)].progress, 0.25);
+  ASSERT_GT(e.plans[static_cast<size_t>(late)].progress, 0.9);
+  std::string text = kHeader;
+  for (const int n : {early, late}) {
+    for (int seed = 1; seed <= 3; ++seed) {
+      text += Line(n, seed, "strong", "clear", 10, 16000, MapOf(n));
+      text += Line(n, seed, "weak", "clear", 15 + 5 * seed, 15000, MapOf(n));
+    }
+  }
+  for (int seed = 1; seed <= 3; ++seed) {
+    text += Line(slow, seed, "strong", "clear", 28 + seed, 16000, MapOf(slow));
+    text += Line(slow, seed, "weak", "clear", 15 + 5 * seed, 15000, MapOf(slow));
+  }
+  const auto t = levelgen::Generate(levelgen::kDefaultSeed, text);
+  EXPECT_GE(t.parsed[static_cast<size_t>(slow)].deathMoves, 34) << "30 on most seeds and a margin";
+  const int me = t.parsed[static_cast<size_t>(early)].deathMoves;
+  const int ml = t.parsed[static_cast<size_t>(late)].deathMoves;
+  EXPECT_GE(me, 25) << "the weak player clears the early board on two seeds or more";
+  EXPECT_LT(ml, 25) << "and the late one on one seed at most";
+  EXPECT_GE(ml, 12) << "the strong player's need and its margin";
   EXPECT_TRUE(StageValidator::ValidateTables(t.records, t.maps, t.cycle).empty());
 }
 

@@ -24,8 +24,9 @@ PlayResult PlayStrong(int stage, std::uint64_t seed = 1) {
 
 class StrongPlayer : public ::testing::TestWithParam<int> {};
 
-// Colour-target stages and a drop-target stage: played out to the clear result, with the
-// finish bubbles paying for every move left.
+// Colour-target stages, a drop-target stage, a rotating board and a growth-target stage
+// (cleared only by aiming the target's colour at its ring): played out to the clear result,
+// with the finish bubbles paying for every move left.
 TEST_P(StrongPlayer, ClearsTheStageWithinItsMoves) {
   const int stage = GetParam();
   const PlayResult r = PlayStrong(stage);
@@ -39,7 +40,7 @@ TEST_P(StrongPlayer, ClearsTheStageWithinItsMoves) {
   EXPECT_TRUE(r.problem.empty()) << r.problem;
 }
 
-INSTANTIATE_TEST_SUITE_P(FixedStages, StrongPlayer, ::testing::Values(1, 11, 48, 130));
+INSTANTIATE_TEST_SUITE_P(FixedStages, StrongPlayer, ::testing::Values(1, 4, 11, 16, 48, 130));
 
 // Stage 130's record asks 37,800 for three stars; its board is drawn so a clear earns them.
 TEST(AutoPlayer, Stage130EarnsItsThreeStars) {

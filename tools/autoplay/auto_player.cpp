@@ -98,6 +98,14 @@ MatchBoard Snapshot(const GameController& gc) {
         c.levitation = b->levitation || b->bubbleType == BT::Adhesion || b->bubbleType == BT::Rotate;
         c.clearDropSub = b->clearDropSub;
         c.clearGrowthSub = b->clearGrowthSub;
+        c.clearGrowthIndex = b->clearGrowthIndex;
+        // The turn rules find a growth target from its ring by index: without the list a
+        // landing of the target's colour would never clear it.
+        if (b->bubbleType == BT::ClearGrowth && !b->noneFlg && b->clearGrowthIndex >= 0) {
+          const size_t i = static_cast<size_t>(b->clearGrowthIndex);
+          if (board.growthTargets.size() <= i) board.growthTargets.resize(i + 1, BoardSlot{-1, -1});
+          board.growthTargets[i] = {static_cast<int>(board.rows[y].size()), static_cast<int>(y)};
+        }
       }
       board.rows[y].push_back(c);
     }
@@ -123,7 +131,7 @@ double Weigh(const MatchBoard& board, BoardSlot slot, int colour, const std::vec
   MatchBoard trial = board;
   const TurnOutcome out = trial.Resolve(slot.x, slot.y, static_cast<BT>(colour));
   const int removed = out.erased + out.dropped;
-  double value = removed + 25.0 * (out.colourTargets + out.dropTargets);
+  double value = removed + 25.0 * (out.colourTargets + out.dropTargets + out.growthTargets + out.rotateTargets);
   // Cells taken near a target open the way to it (the rotating centre most of all).
   for (const auto* list : {&out.erasedSlots, &out.droppedSlots}) {
     for (const BoardSlot& s : *list) {

@@ -1,6 +1,7 @@
 #include "tools/levelgen/level_generator.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -360,10 +361,13 @@ bool PlaceTargets(Grid& g, Rng& rng, const StagePlan& plan, const std::vector<in
   const auto plain = [&](int x, int y) { return IsPlainColour(g.At(x, y)) && !reserve.Has(x, y); };
 
   if (plan.targetKind == MapString::TargetColor) {
+    // A redrawn board keeps its colour targets out of the top third, where only a long
+    // dig reaches them.
+    const int yMin = plan.redraw > 0 ? R / 3 : 0;
     // Odd counts put one target on the centre line.
     if (left % 2 == 1) {
       std::vector<int> ys;
-      for (int y = 0; y < R; y += 2) {
+      for (int y = yMin + (yMin & 1); y < R; y += 2) {
         if (plain(5, y)) ys.push_back(y);
       }
       if (ys.empty()) return false;
@@ -371,7 +375,7 @@ bool PlaceTargets(Grid& g, Rng& rng, const StagePlan& plan, const std::vector<in
       g.At(5, y) = "c" + g.At(5, y);
       --left;
     }
-    auto cand = LeftCells(g, plain, 0, R - 1);
+    auto cand = LeftCells(g, plain, yMin, R - 1);
     cand.erase(std::remove_if(cand.begin(), cand.end(), [&](const MapCell& c) { return c.x == g.Mirror(c.x, c.y); }),
                cand.end());
     Shuffle(cand, rng);
@@ -484,8 +488,11 @@ bool PlaceTargets(Grid& g, Rng& rng, const StagePlan& plan, const std::vector<in
   }
 
   if (plan.targetKind == MapString::TargetGrowth) {
+    // A board redrawn four times keeps its growth targets in its lower half, the part the
+    // shots reach first.
+    const int yMin = plan.redraw >= 4 ? R / 2 : 2;
     const auto fits = [&](int x, int y) {
-      if (y < 2 || g.At(x, y) == "0" || reserve.Has(x, y)) return false;
+      if (y < yMin || g.At(x, y) == "0" || reserve.Has(x, y)) return false;
       const auto ring = MapString::Neighbours(x, y, g.width, R);
       if (ring.size() != 6) return false;
       for (const auto& p : ring) {
@@ -517,7 +524,7 @@ bool PlaceTargets(Grid& g, Rng& rng, const StagePlan& plan, const std::vector<in
     };
     while (left > 0) {
       std::vector<MapCell> cand;
-      for (int y = 2; y < R; ++y) {
+      for (int y = yMin; y < R; ++y) {
         for (int x = 0; x < g.RowWidth(y); ++x) {
           const int m = g.Mirror(x, y);
           if (left >= 2 ? (x < m && HexDistance(x, y, m, y) >= 5 && fits(x, y) && fits(m, y))
@@ -527,7 +534,7 @@ bool PlaceTargets(Grid& g, Rng& rng, const StagePlan& plan, const std::vector<in
         }
       }
       if (cand.empty()) {
-        for (int y = 2; y < R; ++y) {
+        for (int y = yMin; y < R; ++y) {
           for (int x = 0; x < g.RowWidth(y); ++x) {
             if (fits(x, y)) cand.push_back({x, y});
           }
@@ -682,8 +689,13 @@ std::string NormalMap(const StagePlan& plan, Rng& rng) {
       }
     }
   }
-  const double intensity = 1.0 + 2.0 * plan.progress + 0.7 * plan.world + g.rows / 20.0;
-  for (const char gm : plan.gimmicks) PlaceGimmick(gm, g, rng, intensity, plan.stage, palette);
+  double intensity = 1.0 + 2.0 * plan.progress + 0.7 * plan.world + g.rows / 20.0;
+  if (plan.redraw > 0) intensity /= 1.0 + plan.redraw;
+  for (const char gm : plan.gimmicks) {
+    // From the second redraw on, only the gimmick the stage brings in stays.
+    if (plan.redraw >= 2 && StageValidator::FirstStageOf(gm) != plan.stage) continue;
+    PlaceGimmick(gm, g, rng, intensity, plan.stage, palette);
+  }
   KeepConnected(g);
   if (!PlaceTargets(g, rng, plan, palette)) return {};
   // Two bare invisible bubbles on the stage that brings them in: a bare "f" reads as "f1".
@@ -760,7 +772,9 @@ int Sector(int x, int y) {
 std::string RotateMap(const StagePlan& plan, Rng& rng) {
   Grid g(MapString::RotateWidth, 21);
   const int shape = plan.shape % 5;
-  const int radius = (plan.stage == 206 || plan.stage == 245) ? 3 : (plan.progress < 0.2 && plan.world == 0 ? 3 : 4);
+  // Stage 206's record asks 6,500 for three stars with its 7 moves: only a board of the
+  // full size scores that.
+  const int radius = plan.stage == 245 ? 3 : (plan.progress < 0.2 && plan.world == 0 && plan.stage != 206 ? 3 : 4);
   for (int y = 6; y <= 14; ++y) {
     for (int x = 6; x <= 14; ++x) {
       if (!g.On(x, y)) continue;
@@ -849,6 +863,22 @@ std::string RotateMap(const StagePlan& plan, Rng& rng) {
           }
         }
       }
+    }
+  }
+  // The centre is freed only when its six neighbours are gone, and nothing drops them (the
+  // centre holds them). A blocker there would never go, and one colour wedge or ring
+  // reaching it freed it in a couple of shots; so they are plain and of four colours round
+  // the ring, no two alike side by side: every shot takes one colour at most, so freeing
+  // the centre takes four at the least. The two sprints keep their quick centres.
+  if (plan.stage != 206 && plan.stage != 245) {
+    std::array<MapCell, 6> ring;
+    for (int k = 0; k < 6; ++k) ring[static_cast<size_t>(k)] = TurnSixths(kCentre + 1, kCentre, k);
+    const int size = static_cast<int>(palette.size());
+    const int order[6] = {0, 1, 2, 3, 1, 2};
+    for (int k = 0; k < 6; ++k) {
+      const MapCell c = ring[static_cast<size_t>((k + offset) % 6)];
+      const int colour = palette[static_cast<size_t>((order[k] % std::min(size, 4) + offset) % size)];
+      if (g.At(c.x, c.y) != "0") g.At(c.x, c.y) = std::to_string(colour);
     }
   }
   g.At(kCentre, kCentre) = "a";
@@ -1084,13 +1114,6 @@ double Work(const StagePlan& p, const MapStats& s) {
 // not clear within it is taken to need all of it.
 constexpr int kWideMoves = 50;
 
-double Median(std::vector<int> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t k = v.size();
-  return k % 2 == 1 ? v[k / 2] : (v[k / 2 - 1] + v[k / 2]) / 2.0;
-}
-
 int Round100(double v) { return static_cast<int>(std::floor(v / 100.0)) * 100; }
 
 std::string Num(int v) { return std::to_string(v); }
@@ -1103,6 +1126,14 @@ std::string CheckedInPlaytest() {
   std::ostringstream os;
   os << in.rdbuf();
   return os.str();
+}
+
+int StageMeasure::StrongNeed() const {
+  if (!Judged()) return 0;
+  std::vector<int> used = strongUsed;
+  std::sort(used.begin(), used.end());
+  // Most seeds: more than half of the plays, the failed ones included.
+  return used[static_cast<size_t>(strongPlays / 2)];
 }
 
 std::vector<StageMeasure> ReadMeasures(const std::string& playtest, const std::vector<std::string>& maps) {
@@ -1159,6 +1190,26 @@ GeneratedTables Generate(std::uint64_t seed, const std::string& playtest) {
   out.stats.assign(kStages + 1, MapStats{});
   out.parsed.assign(kStages + 1, StageRecord{});
 
+  // Boards the strong automatic player could not clear on most seeds even with a wide
+  // budget, drawn again (the number is how many times), and what they keep of their plan.
+  static const std::map<int, int> kRedrawn = {
+      {34, 7}, {45, 3}, {67, 1}, {73, 1}, {78, 1}, {84, 1}, {91, 3}, {98, 1}, {106, 1}, {122, 1}, {128, 1}, {134, 1},
+      {136, 2}, {141, 1}, {146, 1}, {149, 1}, {150, 1}, {158, 1}, {167, 1}, {169, 6}, {170, 2}, {182, 2}, {187, 2},
+      {189, 1}, {217, 2}, {221, 2}, {223, 1}, {225, 1}, {227, 1}, {230, 3}, {234, 1}, {239, 3}, {241, 2}, {242, 2},
+      {243, 1}, {247, 1}, {248, 1}, {251, 1}, {255, 1}, {257, 3}, {259, 2}, {262, 1}, {263, 1}, {264, 1}, {265, 1},
+      {267, 1}, {268, 4}, {270, 1}};
+  for (const auto& [n, times] : kRedrawn) {
+    if (StageValidator::FixedMap(n)) continue;
+    StagePlan& p = out.plans[static_cast<size_t>(n)];
+    p.redraw = times;
+    // From the third redraw on, a board with many more targets than most keeps two thirds
+    // of them: still above the middle count, so the table's medians stay.
+    const int median = p.targetKind == MapString::TargetColor ? 11 : (p.targetKind == MapString::TargetDrop ? 8 : 5);
+    if (times >= 3 && !p.rotating && p.targetCount > median + 1) {
+      p.targetCount = std::max(median + 1, (2 * p.targetCount) / 3);
+    }
+  }
+
   // Maps.
   for (int n = 1; n <= kStages; ++n) {
     const StagePlan& p = out.plans[static_cast<size_t>(n)];
@@ -1172,7 +1223,8 @@ GeneratedTables Generate(std::uint64_t seed, const std::string& playtest) {
       static const std::set<int> kNoNecks = {32, 96};
       if (kNoNecks.count(n)) attempt.shape = kFull;
       for (int tries = 0; tries < 200; ++tries) {
-        Rng local(seed ^ (static_cast<std::uint64_t>(n) * 0x100000001b3ULL) ^ (static_cast<std::uint64_t>(tries) << 40));
+        Rng local(seed ^ (static_cast<std::uint64_t>(n) * 0x100000001b3ULL) ^ (static_cast<std::uint64_t>(tries) << 40) ^
+                  (static_cast<std::uint64_t>(p.redraw) << 56));
         if (tries >= 20 && !p.rotating) attempt.shape = tries % 2 == 0 ? kFull : kWindows;
         if (tries >= 5 && p.rotating) attempt.shape = tries;
         std::string candidate = p.rotating ? RotateMap(attempt, local) : NormalMap(attempt, local);
@@ -1235,56 +1287,60 @@ GeneratedTables Generate(std::uint64_t seed, const std::string& playtest) {
              Work(out.plans[static_cast<size_t>(b)], out.stats[static_cast<size_t>(b)]);
     });
     std::sort(pool.begin(), pool.end());
-    // 55 is one stage's alone and already taken; the largest free value goes last.
+    // One value for every stage: a short pool would hand the last stages whatever lies past it.
+    if (pool.size() != free.size()) throw std::runtime_error("levelgen: the move pool does not fit the stages");
     for (size_t i = 0; i < free.size(); ++i) moves[static_cast<size_t>(free[i])] = pool[i];
   }
 
-  // Measured stages trade their moves among themselves, world by world, so the table's
-  // counts stay as they are: the fewest go where the weak player needs the fewest for the
-  // share of them a stage asks for. That share falls through each world, so the weak
-  // player clears less and less of it, and a stage never asks for less than the strong
-  // player needs.
+  // Measured stages trade their moves with each other and with the stages the strong player
+  // could not clear, so the table's counts stay as they are. A measured stage asks for what
+  // the strong player needs on most seeds, with a margin, and for a share of the weak
+  // player's seeds cleared that falls through its world; pairs of stages swap their moves
+  // while that brings both closer to what they ask.
   const auto measures = ReadMeasures(playtest, out.maps);
-  const auto judged = [&](int n) {
-    return measures[static_cast<size_t>(n)].Judged() && !StageValidator::FixedRecord(n) && n != 245;
+  // Judged stages take their stars from the plays; the sprint 245 keeps its seven moves.
+  const auto judged = [&](int n) { return measures[static_cast<size_t>(n)].Judged() && !StageValidator::FixedRecord(n); };
+  const auto tradable = [&](int n) { return !StageValidator::FixedRecord(n) && n != 245; };
+  const auto cost = [&](int n, int m) {
+    if (!judged(n)) return 0.0;
+    const StageMeasure& me = measures[static_cast<size_t>(n)];
+    const int need = me.StrongNeed();
+    const int comfortable = static_cast<int>(std::ceil(1.1 * need)) + 1;
+    double c = 1000.0 * std::max(0, need - m) + 3.0 * std::max(0, comfortable - m);
+    if (me.weakPlays > 0) {
+      int cleared = 0;
+      for (const int u : me.weakUsed) cleared += u <= m ? 1 : 0;
+      const double share = static_cast<double>(cleared) / me.weakPlays;
+      // A share that falls through the world, each world starting lower than the last; a
+      // stage whose board the weak player clears less often asks for all it can.
+      const StagePlan& p = out.plans[static_cast<size_t>(n)];
+      const double reach = static_cast<double>(me.weakUsed.size()) / me.weakPlays;
+      const double target = std::min(reach, 0.85 - 0.15 * p.world - (0.65 - 0.1 * p.world) * p.progress);
+      c += 20.0 * (share - target) * (share - target);
+    }
+    // Among equals, moves near what the strong player needs: the rest is slack.
+    return c + 0.01 * std::abs(m - comfortable);
   };
   for (const bool rot : {false, true}) {
-    for (int w = 0; w < 3; ++w) {
-      std::vector<int> stages, pool;
-      for (int n = 1; n <= kStages; ++n) {
-        const StagePlan& p = out.plans[static_cast<size_t>(n)];
-        if (p.rotating != rot || p.world != w || !judged(n)) continue;
-        stages.push_back(n);
-        pool.push_back(moves[static_cast<size_t>(n)]);
-      }
-      std::vector<double> want(kStages + 1, 0);
-      for (const int n : stages) {
-        const StageMeasure& m = measures[static_cast<size_t>(n)];
-        const int strongNeed = *std::max_element(m.strongUsed.begin(), m.strongUsed.end());
-        const double weakNeed = m.weakUsed.empty() ? kWideMoves : Median(m.weakUsed);
-        const double share = 1.5 - 0.9 * out.plans[static_cast<size_t>(n)].progress;
-        want[static_cast<size_t>(n)] = std::max(1.25 * strongNeed + 1, weakNeed * share);
-      }
-      std::stable_sort(stages.begin(), stages.end(), [&](int a, int b) {
-        return want[static_cast<size_t>(a)] < want[static_cast<size_t>(b)];
-      });
-      std::sort(pool.begin(), pool.end());
-      for (size_t i = 0; i < stages.size(); ++i) moves[static_cast<size_t>(stages[i])] = pool[i];
-      // A measured stage that needs more than the measured ones hold takes the moves of an
-      // unmeasured stage of its world that has enough (the smallest such), and gives its own.
-      for (auto it = stages.rbegin(); it != stages.rend(); ++it) {
-        const int n = *it;
-        const double need = Median(measures[static_cast<size_t>(n)].strongUsed);
-        if (moves[static_cast<size_t>(n)] >= need) continue;
-        int donor = 0;
-        for (int d = 1; d <= kStages; ++d) {
-          const StagePlan& p = out.plans[static_cast<size_t>(d)];
-          if (p.rotating != rot || p.world != w || judged(d) || StageValidator::FixedRecord(d) || d == 245) continue;
-          const int v = moves[static_cast<size_t>(d)];
-          if (v >= need && (donor == 0 || v < moves[static_cast<size_t>(donor)])) donor = d;
+    std::vector<int> stages;
+    for (int n = 1; n <= kStages; ++n) {
+      if (out.plans[static_cast<size_t>(n)].rotating == rot && tradable(n)) stages.push_back(n);
+    }
+    for (int pass = 0; pass < 20; ++pass) {
+      bool changed = false;
+      for (size_t i = 0; i < stages.size(); ++i) {
+        for (size_t j = i + 1; j < stages.size(); ++j) {
+          const int a = stages[i], b = stages[j];
+          int& ma = moves[static_cast<size_t>(a)];
+          int& mb = moves[static_cast<size_t>(b)];
+          if (ma == mb || (!judged(a) && !judged(b))) continue;
+          if (cost(a, mb) + cost(b, ma) < cost(a, ma) + cost(b, mb) - 1e-9) {
+            std::swap(ma, mb);
+            changed = true;
+          }
         }
-        if (donor > 0) std::swap(moves[static_cast<size_t>(n)], moves[static_cast<size_t>(donor)]);
       }
+      if (!changed) break;
     }
   }
 
@@ -1322,7 +1378,7 @@ GeneratedTables Generate(std::uint64_t seed, const std::string& playtest) {
   std::vector<int*> normalGaps, rotGaps;
   std::vector<bool> normalLocked, rotLocked;
   std::vector<int> gaps(kStages + 1, 0);
-  int bestRot = 0;
+  int bestRot = 0, bestRotJudged = 0, bestRotPlayed = 0;
   for (int n = 1; n <= kStages; ++n) {
     const StagePlan& p = out.plans[static_cast<size_t>(n)];
     const MapStats& s = out.stats[static_cast<size_t>(n)];
@@ -1353,6 +1409,12 @@ GeneratedTables Generate(std::uint64_t seed, const std::string& playtest) {
       // No higher than the median gap above the highest two-star mark, so the gaps can
       // still be brought to their median (a lower mark stays within the strong player's reach).
       s3 = std::clamp(s3, lo3, std::min(hi3, hi2 + (p.rotating ? 1000 : 1500)));
+      s3 = std::min(s3, Round100(StageValidator::ReachableScore(s.nonEmpty, m)));
+      // The table's top rotating marks go to a board the strong player scores them on.
+      if (p.rotating && strong.size() >= 2 && strong[1] >= 14500 && strong[1] > bestRotPlayed) {
+        bestRotPlayed = strong[1];
+        bestRotJudged = n;
+      }
       int s2 = std::clamp(s3 - gap, lo2, hi2);
       if (s3 - s2 < 500) s2 = s3 - 500;
       star2[static_cast<size_t>(n)] = s2;
@@ -1382,6 +1444,7 @@ GeneratedTables Generate(std::uint64_t seed, const std::string& playtest) {
     }
   }
   // The highest rotating-board scores the table allows belong to its biggest rotating board.
+  if (bestRotJudged > 0) bestRot = bestRotJudged;
   if (bestRot > 0) {
     star2[static_cast<size_t>(bestRot)] = 11900;
     star3[static_cast<size_t>(bestRot)] = 14500;

@@ -41,6 +41,9 @@ struct StagePlan {
   std::vector<char> gimmicks;  // token groups featured on this stage
   int shape = 0;
   int pattern = 0;
+  // How many times the board was drawn again because the strong automatic player could not
+  // clear it: each redraw takes another draw and asks less of the player.
+  int redraw = 0;
 };
 
 struct GeneratedTables {
@@ -69,6 +72,8 @@ struct StageMeasure {
   int strongPlays = 0, weakPlays = 0;
   // The strong player cleared it on most seeds: the stage can be set from its plays.
   bool Judged() const { return strongPlays > 0 && 2 * static_cast<int>(strongUsed.size()) > strongPlays; }
+  // The moves within which the strong player cleared on most of its seeds (judged only).
+  int StrongNeed() const;
 };
 // The measurements of the lines whose map fingerprint matches `maps` (index = stage).
 std::vector<StageMeasure> ReadMeasures(const std::string& playtest, const std::vector<std::string>& maps);
