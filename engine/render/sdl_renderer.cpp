@@ -24,15 +24,16 @@ class SdlTexture final : public Texture {
   bool opaque;  // every pixel fully opaque (only worked out for screen-sized ones)
 };
 
-// True when every pixel of a 32-bit ARGB surface is fully opaque.
+// True when every pixel of a 32-bit surface with an alpha channel is fully opaque.
 bool AllOpaque(SDL_Surface* s) {
-  if (s == nullptr || s->format == nullptr || s->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  if (s == nullptr || s->format == nullptr || s->format->BytesPerPixel != 4 || s->format->Amask == 0) return false;
+  const Uint32 amask = s->format->Amask;
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
   bool opaque = s->pixels != nullptr;
   for (int y = 0; opaque && y < s->h; ++y) {
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
     for (int x = 0; x < s->w; ++x) {
-      if ((row[x] >> 24) != 0xFF) {
+      if ((row[x] & amask) != amask) {
         opaque = false;
         break;
       }

@@ -41,6 +41,12 @@ struct Target {
   Target() {
     auto make = [&](int w, int h, int seed, bool opaque = false) {
       SDL_Surface* s = Pattern(w, h, seed, opaque);
+      if (opaque) {
+        // In the byte order the SVG rasteriser hands over.
+        SDL_Surface* abgr = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(s);
+        s = abgr;
+      }
       auto t = renderer->CreateTexture(s);
       SDL_FreeSurface(s);
       return t;
