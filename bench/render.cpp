@@ -80,6 +80,51 @@ void BM_Frame600Sprites60Texts(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame600Sprites60Texts)->Unit(benchmark::kMillisecond);
 
+// A waiting screen on the software renderer: a full-screen panel, 200 still sprites and one
+// cat that moves a little every frame (as the play board's cats do). Arg 1 lets the backend
+// redraw only what changed; arg 0 forces a whole draw every frame, as drawing used to.
+void BM_SoftwareFrameOneCatMoves(benchmark::State& state) {
+  App app;
+  auto renderer = SdlRenderer::CreateOffscreen({720, 1280});
+  if (!renderer) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  SdlRenderer* sdl = renderer.get();
+  app.AddSystem(std::make_unique<RenderSystem>(std::move(renderer)));
+  RenderSystem* rs = app.GetSystem<RenderSystem>();
+  GameObject* cam = GameObject::Create("Camera");
+  cam->transform().position({0, 0, -10});
+  cam->AddComponent<Camera>()->orthographicSize(6.4f);
+  GameObject* panel = GameObject::Create("Panel");
+  panel->transform().localScale({7.2f / 2.0f, 12.8f / 2.0f, 1});
+  panel->AddComponent<SpriteRenderer>()->sprite(Sprite::Load("demo/panel"));
+  SpritePtr bubble = Sprite::Load("demo/bubble");
+  for (int i = 0; i < 200; ++i) {
+    GameObject* go = GameObject::Create("Bubble");
+    go->transform().position({-3.3f + (i % 20) * 0.35f, -2 + (i / 20) * 0.4f, 0});
+    go->transform().localScale({0.45f, 0.45f, 1});
+    auto* sr = go->AddComponent<SpriteRenderer>();
+    sr->sprite(bubble);
+    sr->sortingOrder(1);
+  }
+  GameObject* cat = GameObject::Create("Cat");
+  cat->transform().position({-2.5f, -5, 0});
+  auto* catSprite = cat->AddComponent<SpriteRenderer>();
+  catSprite->sprite(Sprite::Load("demo/cat"));
+  catSprite->sortingOrder(2);
+  rs->OnDraw();  // warm the caches
+  const bool partial = state.range(0) == 1;
+  int frame = 0;
+  for (auto _ : state) {
+    cat->transform().localPosition({-2.5f + 0.02f * static_cast<float>(frame++ % 10), -5, 0});
+    if (!partial) sdl->Invalidate();
+    rs->OnDraw();
+  }
+  state.counters["partial_frames"] = static_cast<double>(sdl->partialFrames());
+}
+BENCHMARK(BM_SoftwareFrameOneCatMoves)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // An idle screen in a real window (run under Xvfb or a desktop): 600 frames, about 10 s at
 // 60 frames a second. CPU time over real time is the idle cost of one core.
 void BM_IdleWindow600Frames(benchmark::State& state) {

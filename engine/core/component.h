@@ -95,16 +95,19 @@ class Behaviour : public Component {
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
   virtual void OnCollisionEnter(const Collision&) {}
-  virtual void OnCollisionStay(const Collision&) {}
+  virtual void OnCollisionStay(const Collision&) { default_hooks_ |= kDefaultCollisionStay; }
   virtual void OnCollisionExit(const Collision&) {}
   virtual void OnTriggerEnter(Collider&) {}
-  virtual void OnTriggerStay(Collider&) {}
+  virtual void OnTriggerStay(Collider&) { default_hooks_ |= kDefaultTriggerStay; }
   virtual void OnTriggerExit(Collider&) {}
 
   // Lifecycle bookkeeping, for the App.
   bool awoken() const { return awoken_; }
   bool started() const { return started_; }
   bool enable_called() const { return enable_called_; }
+  // The stay hooks mark themselves too: a pair that stays touching calls them every step.
+  bool defaultTriggerStay() const { return (default_hooks_ & kDefaultTriggerStay) != 0; }
+  bool defaultCollisionStay() const { return (default_hooks_ & kDefaultCollisionStay) != 0; }
 
  private:
   friend class App;
@@ -117,6 +120,7 @@ class Behaviour : public Component {
   bool registered_ = false;
   std::size_t order_ = 0;       // creation order, for Update
   static constexpr unsigned kDefaultUpdate = 1, kDefaultLateUpdate = 2, kDefaultFixedUpdate = 4;
+  static constexpr unsigned kDefaultTriggerStay = 8, kDefaultCollisionStay = 16;
   unsigned default_hooks_ = 0;  // hooks found to be the empty defaults
   std::size_t hook_index_[3] = {kNoHookIndex, kNoHookIndex, kNoHookIndex};  // place in App's hook lists
   static constexpr std::size_t kNoHookIndex = static_cast<std::size_t>(-1);

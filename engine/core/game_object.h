@@ -55,6 +55,13 @@ class GameObject final : public Object {
     }
     return nullptr;
   }
+  // The first component of type T (in component order) that `pred` accepts; no list is made.
+  template <class T, class Pred> T* FindComponent(Pred pred) const {
+    for (const auto& c : components_) {
+      if (auto* p = dynamic_cast<T*>(c.get()); p != nullptr && !IsDetached(c.get()) && pred(*p)) return p;
+    }
+    return nullptr;
+  }
   template <class T> std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
@@ -194,6 +201,14 @@ class Transform : public Component {
 
   // Counts transform changes; lets systems skip work for objects that did not move.
   std::uint64_t version() const { return version_; }
+  // Changes (never repeating within a run) whenever the world pose is worked out again,
+  // which happens after this transform or one above it changed or was re-parented: a
+  // system that keeps the stamp it last saw knows, without walking the parents, that
+  // nothing up the tree moved since.
+  std::uint64_t worldStamp() const {
+    RefreshWorld();
+    return world_stamp_;
+  }
 
  private:
   friend class GameObject;
@@ -222,6 +237,7 @@ class Transform : public Component {
   mutable Vector3 world_position_{};
   mutable Quaternion world_rotation_{};
   mutable Vector3 world_scale_{1, 1, 1};
+  mutable std::uint64_t world_stamp_ = 0;
 };
 
 

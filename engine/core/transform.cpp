@@ -9,6 +9,11 @@ namespace engine {
 
 Transform::~Transform() = default;
 
+namespace {
+// Main thread only, like every transform.
+std::uint64_t next_world_stamp = 1;
+}  // namespace
+
 void Transform::RefreshWorld() const {
   if (!world_stale_) return;
   if (parent_ != nullptr) parent_->RefreshWorld();
@@ -28,6 +33,7 @@ void Transform::RefreshWorld() const {
   world_position_ =
       parent_ == nullptr ? local_position_ : parent_->world_matrix_.MultiplyPoint(local_position_);
   world_stale_ = false;
+  world_stamp_ = next_world_stamp++;
 }
 
 Vector3 Transform::position() const {

@@ -36,8 +36,9 @@ void Collider::isTrigger(bool value) {
 
 Rigidbody* Collider::attachedRigidbody() const {
   for (const Transform* t = &transform(); t != nullptr; t = t->parent()) {
-    for (Rigidbody* rb : t->gameObject().GetComponents<Rigidbody>()) {
-      if (rb->isActiveAndEnabled()) return rb;
+    if (Rigidbody* rb = t->gameObject().FindComponent<Rigidbody>(
+            [](const Rigidbody& r) { return r.isActiveAndEnabled(); })) {
+      return rb;
     }
   }
   return nullptr;

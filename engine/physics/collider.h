@@ -46,6 +46,7 @@ class Collider : public Behaviour {
   b2Body* static_body_ = nullptr;  // a static collider's own body
   b2Fixture* fixture_ = nullptr;
   std::uint64_t signature_ = 0;
+  std::uint64_t world_stamp_ = 0;  // the transform's world stamp when signature_ was taken
   int layer_ = -1;
   bool shape_dirty_ = true;
   bool owner_dirty_ = true;

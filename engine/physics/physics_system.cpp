@@ -56,6 +56,15 @@ std::uint64_t ChainSignature(const Transform* t, const Transform* stop) {
   return Mix(h, reinterpret_cast<std::uintptr_t>(stop));
 }
 
+// ChainSignature up to the root, walked only when the world stamp says something up the tree
+// changed since `stamp` was taken (a still board then costs no walks).
+std::uint64_t RootSignature(const Transform& t, std::uint64_t& stamp, std::uint64_t known) {
+  const std::uint64_t now = t.worldStamp();
+  if (now == stamp) return known;
+  stamp = now;
+  return ChainSignature(&t, nullptr);
+}
+
 Collider* ColliderOf(b2Fixture* f) {
   return reinterpret_cast<Collider*>(f->GetUserData().pointer);
 }
@@ -201,6 +210,7 @@ void PhysicsSystem::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
   set(layer1, layer2);
   set(layer2, layer1);
   refilter_all_ = true;
+  kinematic_pairs_stale_ = true;
 }
 
 bool PhysicsSystem::GetIgnoreLayerCollision(int layer1, int layer2) const {
@@ -225,6 +235,8 @@ void PhysicsSystem::Register(Collider* c) {
   c->unusable_ = false;
   c->owner_ = nullptr;
   c->signature_ = 0;
+  c->world_stamp_ = 0;
+  kinematic_pairs_stale_ = true;
 }
 
 void PhysicsSystem::Unregister(Collider* c) {
@@ -242,7 +254,7 @@ void PhysicsSystem::Unregister(Collider* c) {
   }
   c->system_ = nullptr;
   c->owner_ = nullptr;
-  bounds_valid_ = false;
+  ShapesChanged();
 }
 
 void PhysicsSystem::Register(Rigidbody* rb) {
@@ -253,6 +265,7 @@ void PhysicsSystem::Register(Rigidbody* rb) {
   rb->settings_dirty_ = true;
   rb->mass_dirty_ = true;
   topology_dirty_ = true;
+  kinematic_pairs_stale_ = true;
 }
 
 void PhysicsSystem::Unregister(Rigidbody* rb) {
@@ -281,6 +294,7 @@ void PhysicsSystem::Unregister(Rigidbody* rb) {
   }
   rb->system_ = nullptr;
   topology_dirty_ = true;
+  kinematic_pairs_stale_ = true;
 }
 
 void PhysicsSystem::DetachColliders(Rigidbody& rb) {
@@ -294,7 +308,7 @@ void PhysicsSystem::DetachColliders(Rigidbody& rb) {
     c->owner_dirty_ = true;
     f = next;
   }
-  bounds_valid_ = false;
+  ShapesChanged();
 }
 
 void PhysicsSystem::DestroyFixture(Collider& c) {
@@ -302,7 +316,7 @@ void PhysicsSystem::DestroyFixture(Collider& c) {
   c.fixture_->GetBody()->DestroyFixture(c.fixture_);
   c.fixture_ = nullptr;
   if (c.owner_ != nullptr) c.owner_->mass_dirty_ = true;
-  bounds_valid_ = false;
+  ShapesChanged();
 }
 
 int PhysicsSystem::LayerOf(const Collider& c) { return c.layer_; }
@@ -351,14 +365,16 @@ void PhysicsSystem::SyncBody(Rigidbody& rb) {
       rb.body_->SetLinearVelocity(ToB2(rb.velocity_));
       rb.body_->SetAngularVelocity(rb.angular_velocity_);
     }
-    rb.signature_ = ChainSignature(&t, nullptr);
+    rb.world_stamp_ = 0;
+    rb.signature_ = RootSignature(t, rb.world_stamp_, 0);
     rb.frozen_anchor_ = {p.x, p.y};
     rb.settings_dirty_ = true;
     rb.mass_dirty_ = true;
     rb.shapes_dirty_ = true;
     topology_dirty_ = true;
+    kinematic_pairs_stale_ = true;
   } else {
-    std::uint64_t sig = ChainSignature(&t, nullptr);
+    std::uint64_t sig = RootSignature(t, rb.world_stamp_, rb.signature_);
     if (sig != rb.signature_) {
       rb.signature_ = sig;
       rb.shapes_dirty_ = true;
@@ -377,7 +393,7 @@ void PhysicsSystem::SyncBody(Rigidbody& rb) {
           rb.frozen_anchor_ = {p.x, p.y};
           if (rb.joint_ != nullptr) rb.settings_dirty_ = true;
         }
-        bounds_valid_ = false;
+        ShapesChanged();
       }
     }
   }
@@ -385,6 +401,7 @@ void PhysicsSystem::SyncBody(Rigidbody& rb) {
 }
 
 void PhysicsSystem::ApplySettings(Rigidbody& rb) {
+  kinematic_pairs_stale_ = true;  // the body's kind may change
   b2Body* body = rb.body_;
   b2BodyType want = rb.is_kinematic_ ? b2_kinematicBody : b2_dynamicBody;
   if (body->GetType() != want) {
@@ -480,14 +497,22 @@ void PhysicsSystem::SyncCollider(Collider& c) {
     owner = FindOwner(c, [this](Rigidbody* rb) { return rb->system_ == this && rb->body_ != nullptr; });
     need = true;
   }
-  std::uint64_t sig = ChainSignature(&c.transform(), owner != nullptr ? &owner->transform() : nullptr);
+  // A shape on a body walks only up to its body (usually no step at all); a static one
+  // up to the root, which its world stamp spares while nothing above it moves.
+  std::uint64_t sig = owner != nullptr ? ChainSignature(&c.transform(), &owner->transform())
+                      : RootSignature(c.transform(), c.world_stamp_, c.signature_);
+  if (owner != nullptr) c.world_stamp_ = 0;
   if (sig != c.signature_) need = true;
   if (owner != nullptr && owner->shapes_dirty_) need = true;
   if (layer != c.layer_) {
     c.layer_ = layer;
-    if (c.fixture_ != nullptr) c.fixture_->Refilter();
+    if (c.fixture_ != nullptr) {
+      c.fixture_->Refilter();
+      kinematic_pairs_stale_ = true;
+    }
   } else if (refilter_all_ && c.fixture_ != nullptr) {
     c.fixture_->Refilter();
+    kinematic_pairs_stale_ = true;
   }
   if (need) {
     c.signature_ = sig;
@@ -553,13 +578,13 @@ void PhysicsSystem::SyncCollider(Collider& c) {
         def.position.Set(wp.x, wp.y);
         def.angle = wa;
         c.static_body_ = world_->CreateBody(&def);
-        bounds_valid_ = false;
+        ShapesChanged();
       } else {
         b2Vec2 bp = c.static_body_->GetPosition();
         if (std::fabs(bp.x - wp.x) > 0 || std::fabs(bp.y - wp.y) > 0 ||
             std::fabs(WrapAngle(wa - c.static_body_->GetAngle())) > kPoseEpsilon) {
           c.static_body_->SetTransform({wp.x, wp.y}, wa);
-          bounds_valid_ = false;
+          ShapesChanged();
         }
       }
     }
@@ -596,7 +621,7 @@ void PhysicsSystem::SyncCollider(Collider& c) {
       c.fixture_ = target->CreateFixture(&fd);
       std::copy(g, g + 6, c.built_);
       if (owner != nullptr) owner->mass_dirty_ = true;
-      bounds_valid_ = false;
+      ShapesChanged();
     }
     c.owner_ = owner;
   }
@@ -675,6 +700,7 @@ void PhysicsSystem::ReadBack(Rigidbody& rb) {
   float turn = WrapAngle(a - PlanarAngle(q));
   if (std::fabs(turn) > 1e-7f) t.rotation(Quaternion::AngleAxis(turn * kRad2Deg, Vector3::forward()) * q);
   rb.signature_ = ChainSignature(&t, nullptr);
+  rb.world_stamp_ = 0;  // taken afresh at the next sync
 }
 
 void PhysicsSystem::CollectPairs() {
@@ -703,6 +729,13 @@ bool ShapesOverlap(const b2Fixture* a, const b2Fixture* b) {
 void PhysicsSystem::CollectKinematicTriggerPairs() {
   // Box2D pairs only shapes with a dynamic body; trigger overlaps of kinematic bodies with
   // static or kinematic shapes are found here.
+  if (!kinematic_pairs_stale_ && kinematic_pairs_triggers_ == non_dynamic_triggers_) {
+    current_.insert(current_.end(), kinematic_pairs_.begin(), kinematic_pairs_.end());
+    return;
+  }
+  kinematic_pairs_stale_ = false;
+  kinematic_pairs_triggers_ = non_dynamic_triggers_;
+  kinematic_pairs_.clear();
   struct Query final : b2QueryCallback {
     PhysicsSystem* s = nullptr;
     b2Fixture* self = nullptr;
@@ -721,7 +754,7 @@ void PhysicsSystem::CollectKinematicTriggerPairs() {
     }
   } query;
   query.s = this;
-  query.out = &current_;
+  query.out = &kinematic_pairs_;
   for (Rigidbody* rb : bodies_) {
     if (rb->body_ == nullptr || rb->body_->GetType() != b2_kinematicBody) continue;
     for (b2Fixture* f = rb->body_->GetFixtureList(); f != nullptr; f = f->GetNext()) {
@@ -730,6 +763,7 @@ void PhysicsSystem::CollectKinematicTriggerPairs() {
       world_->QueryAABB(&query, f->GetAABB(0));
     }
   }
+  current_.insert(current_.end(), kinematic_pairs_.begin(), kinematic_pairs_.end());
 }
 
 void PhysicsSystem::OnAfterFixedStep() { Deliver(); }
@@ -761,11 +795,16 @@ void PhysicsSystem::Deliver() {
 
 namespace {
 
-void Targets(Collider& self, std::vector<Ref<Behaviour>>& out) {
+// The behaviours that hear of a pair on `self`'s side. A stay hook found to be the empty
+// default is left out: a pair that stays touching would call it every step for nothing.
+void Targets(Collider& self, bool trigger, int phase, std::vector<Ref<Behaviour>>& out) {
   out.clear();
   auto add = [&](GameObject& go) {
     for (const auto& comp : go.components()) {
-      if (auto* b = comp->AsBehaviour(); b != nullptr && b->awoken()) out.emplace_back(b);
+      Behaviour* b = comp->AsBehaviour();
+      if (b == nullptr || !b->awoken()) continue;
+      if (phase == kStay && (trigger ? b->defaultTriggerStay() : b->defaultCollisionStay())) continue;
+      out.emplace_back(b);
     }
   };
   add(self.gameObject());
@@ -781,13 +820,22 @@ void PhysicsSystem::DeliverPair(const Pair& p, int phase) {
   static const char* kTriggerNames[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
   App* app = App::TryCurrent();
   if (app == nullptr) return;
-  std::vector<Ref<Behaviour>> targets;
+  // Borrowed for this call (a pair is delivered every step it lasts; no list is made each
+  // time) and handed back however the call ends.
+  struct Borrow {
+    std::vector<Ref<Behaviour>>& home;
+    std::vector<Ref<Behaviour>> list;
+    explicit Borrow(std::vector<Ref<Behaviour>>& h) : home(h), list(std::move(h)) {}
+    ~Borrow() { home = std::move(list); }
+  } borrow(targets_);
+  std::vector<Ref<Behaviour>>& targets = borrow.list;
   for (int side = 0; side < 2; ++side) {
     Collider* self = side == 0 ? p.ca.get() : p.cb.get();
     Collider* other = side == 0 ? p.cb.get() : p.ca.get();
     // A collider taken out (disabled, deactivated, destroyed) hears nothing more of the pair.
     if (self == nullptr || other == nullptr || self->system_ != this || other->system_ != this) return;
-    Targets(*self, targets);
+    Targets(*self, p.trigger, phase, targets);
+    if (targets.empty()) continue;
     const Ref<Collider> other_ref = other;
     if (p.trigger) {
       for (const Ref<Behaviour>& r : targets) {

@@ -29,6 +29,7 @@ class b2Contact;
 
 namespace engine {
 
+class Behaviour;
 class Collider;
 class Rigidbody;
 
@@ -117,10 +118,23 @@ class PhysicsSystem final : public System {
   int non_dynamic_triggers_ = 0;
   bool bounds_valid_ = false;
   Vector2 bounds_lo_{}, bounds_hi_{};
+  // A shape was made, dropped or moved (or its layer or kind changed): the cast bounds and
+  // the kinematic trigger overlaps are worked out again.
+  void ShapesChanged() {
+    bounds_valid_ = false;
+    kinematic_pairs_stale_ = true;
+  }
+  // Trigger overlaps among kinematic and static shapes depend on those shapes alone (a
+  // kinematic body only moves by its transform), so a step where none of them changed
+  // reuses the last step's.
+  std::vector<Pair> kinematic_pairs_;
+  bool kinematic_pairs_stale_ = true;
+  int kinematic_pairs_triggers_ = -1;  // non_dynamic_triggers_ when they were found
 
   std::vector<Pair> began_;    // contacts that began during the step
   std::vector<Pair> current_;  // pairs touching after the step, sorted
   std::vector<Pair> previous_;
+  std::vector<Ref<Behaviour>> targets_;  // DeliverPair's list, kept between calls
 };
 
 }  // namespace engine

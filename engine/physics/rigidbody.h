@@ -113,6 +113,7 @@ class Rigidbody final : public Behaviour {
   b2Body* body_ = nullptr;
   b2Joint* joint_ = nullptr;
   std::uint64_t signature_ = 0;
+  std::uint64_t world_stamp_ = 0;  // the transform's world stamp when signature_ was taken
   Vector2 frozen_anchor_{};
   bool settings_dirty_ = true;
   bool mass_dirty_ = true;

@@ -41,6 +41,7 @@ RenderSystem* RenderSystem::Current() {
 }
 
 Letterbox RenderSystem::letterbox() const {
+  if (building_) return building_letterbox_;
   return Letterbox::Fit(renderer_ ? renderer_->outputSize() : PixelSize{720, 1280});
 }
 
@@ -79,6 +80,12 @@ const DrawList& RenderSystem::BuildFrame() {
   if (!renderer_) return frame_;
   frame_.clear = ToRgba8(barColor);
   Letterbox lb = letterbox();
+  building_letterbox_ = lb;
+  building_ = true;
+  struct EndBuild {
+    bool& flag;
+    ~EndBuild() { flag = false; }
+  } end_build{building_};
   RenderContext ctx(*renderer_, frame_, sprites_, texts_, lb);
 
   std::vector<Camera*> cams = cameras_;

@@ -86,6 +86,10 @@ class RenderSystem final : public System {
   int scene_hook_ = -1;
   TextCache texts_;
   DrawList frame_;
+  // While a frame is built, every sprite asks for the letterbox (through its camera, several
+  // times); the window cannot change size meanwhile, so it is worked out once per build.
+  bool building_ = false;
+  Letterbox building_letterbox_;
   std::vector<Camera*> cameras_;
   std::vector<WorldDrawable*> drawables_;
   std::vector<OverlayDrawable*> overlays_;

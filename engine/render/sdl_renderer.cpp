@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "engine/core/log.h"
@@ -14,14 +16,166 @@ namespace {
 
 class SdlTexture final : public Texture {
  public:
-  SdlTexture(SDL_Texture* t, int w, int h) : Texture(w, h), texture(t) {}
+  SdlTexture(SDL_Texture* t, int w, int h, bool o) : Texture(w, h), texture(t), opaque(o) {}
   ~SdlTexture() override {
     if (texture != nullptr) SDL_DestroyTexture(texture);
   }
   SDL_Texture* texture;
+  bool opaque;  // every pixel fully opaque (only worked out for screen-sized ones)
 };
 
+// True when every pixel of a 32-bit surface with an alpha channel is fully opaque.
+bool AllOpaque(SDL_Surface* s) {
+  if (s == nullptr || s->format == nullptr || s->format->BytesPerPixel != 4 || s->format->Amask == 0) return false;
+  const Uint32 amask = s->format->Amask;
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  bool opaque = s->pixels != nullptr;
+  for (int y = 0; opaque && y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      if ((row[x] & amask) != amask) {
+        opaque = false;
+        break;
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  return opaque;
+}
+
 SDL_FRect ToSdl(const FRectPx& r) { return {r.x, r.y, r.w, r.h}; }
+
+// A pixel box, [x0, x1) x [y0, y1).
+struct Box {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  long long area() const { return empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
+};
+
+Box Union(const Box& a, const Box& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+Box Intersect(const Box& a, const Box& b) {
+  Box r{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+  return r.empty() ? Box{} : r;
+}
+
+bool Inside(const Box& inner, const Box& outer) {
+  return inner.empty() || (inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 &&
+                           inner.y1 <= outer.y1);
+}
+
+Box FromRect(const IRectPx& r) { return {r.x, r.y, r.x + r.w, r.y + r.h}; }
+
+bool FiniteBox(float x0, float y0, float x1, float y1) {
+  return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+}
+
+// Every pixel a command may touch, within `screen`, with a margin for filtering and
+// rounding; empty when it draws nothing.
+Box Bounds(const DrawCommand& c, const DrawList& list, const Box& screen) {
+  if (c.clipped && c.clip.empty()) return {};
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (c.kind == DrawCommand::Kind::Triangles) {
+    if (c.vertex_count == 0 || c.first_vertex > list.vertices.size() ||
+        c.vertex_count > list.vertices.size() - c.first_vertex) {
+      return {};
+    }
+    x0 = x1 = list.vertices[c.first_vertex].x;
+    y0 = y1 = list.vertices[c.first_vertex].y;
+    for (std::uint32_t i = 1; i < c.vertex_count; ++i) {
+      const DrawVertex& v = list.vertices[c.first_vertex + i];
+      x0 = std::min(x0, v.x);
+      x1 = std::max(x1, v.x);
+      y0 = std::min(y0, v.y);
+      y1 = std::max(y1, v.y);
+    }
+  } else if (c.kind == DrawCommand::Kind::Texture && c.angle != 0) {
+    const float cx = c.dst.x + (c.has_center ? c.center_x : c.dst.w / 2);
+    const float cy = c.dst.y + (c.has_center ? c.center_y : c.dst.h / 2);
+    const float rad = c.angle * 3.14159265358979323846f / 180.0f;
+    const float cs = std::cos(rad), sn = std::sin(rad);
+    const float xs[2] = {c.dst.x - cx, c.dst.x + c.dst.w - cx};
+    const float ys[2] = {c.dst.y - cy, c.dst.y + c.dst.h - cy};
+    bool first = true;
+    for (float dx : xs) {
+      for (float dy : ys) {
+        const float x = cx + dx * cs - dy * sn, y = cy + dx * sn + dy * cs;
+        x0 = first ? x : std::min(x0, x);
+        x1 = first ? x : std::max(x1, x);
+        y0 = first ? y : std::min(y0, y);
+        y1 = first ? y : std::max(y1, y);
+        first = false;
+      }
+    }
+  } else {
+    x0 = std::min(c.dst.x, c.dst.x + c.dst.w);
+    x1 = std::max(c.dst.x, c.dst.x + c.dst.w);
+    y0 = std::min(c.dst.y, c.dst.y + c.dst.h);
+    y1 = std::max(c.dst.y, c.dst.y + c.dst.h);
+  }
+  if (!FiniteBox(x0, y0, x1, y1)) return screen;
+  // Two pixels: SDL rounds the corners and a filtered edge may reach one pixel further.
+  auto clamp = [](float v) { return static_cast<int>(std::clamp(v, -1e8f, 1e8f)); };
+  Box b{clamp(std::floor(x0)) - 2, clamp(std::floor(y0)) - 2, clamp(std::ceil(x1)) + 2,
+        clamp(std::ceil(y1)) + 2};
+  if (c.clipped) b = Intersect(b, FromRect(c.clip));
+  return Intersect(b, screen);
+}
+
+// True when SDL draws the command pixel for pixel (a fill, or a copy without scaling,
+// turning or mirroring), so that a clip through it leaves the pixels it does draw as they
+// would be without the clip. Scaled, turned and mirrored copies and triangles are sampled
+// from where the clipped part starts, so they are only ever drawn whole.
+bool ClipsExactly(const DrawCommand& c) {
+  if (c.kind == DrawCommand::Kind::Fill) return true;
+  if (c.kind != DrawCommand::Kind::Texture || c.angle != 0 || c.flip_x || c.flip_y) return false;
+  return static_cast<int>(c.dst.w) == static_cast<int>(c.src.w + 0.5f) &&
+         static_cast<int>(c.dst.h) == static_cast<int>(c.src.h + 0.5f);
+}
+
+bool SameCommand(const DrawCommand& a, const DrawList& la, const DrawCommand& b, const DrawList& lb) {
+  if (!(a == b)) return false;
+  if (a.kind != DrawCommand::Kind::Triangles) return true;
+  if (a.first_vertex + a.vertex_count > la.vertices.size() ||
+      b.first_vertex + b.vertex_count > lb.vertices.size()) {
+    return false;
+  }
+  return std::equal(la.vertices.begin() + a.first_vertex, la.vertices.begin() + a.first_vertex + a.vertex_count,
+                    lb.vertices.begin() + b.first_vertex);
+}
+
+// The last command that paints every pixel of the screen with no regard for what is under it
+// (an opaque fill, or an opaque picture copied 1:1 over it all), or 0: nothing before it
+// can show, so drawing starts there. The cover over a scene change is one.
+std::size_t FirstShown(const DrawList& list, const Box& screen) {
+  if (list.clear.a != 255) return 0;
+  for (std::size_t i = list.commands.size(); i-- > 0;) {
+    const DrawCommand& c = list.commands[i];
+    if (c.color.a != 255 || !ClipsExactly(c)) continue;
+    if (c.clipped && !Inside(screen, FromRect(c.clip))) continue;
+    if (c.kind == DrawCommand::Kind::Texture) {
+      const auto* t = dynamic_cast<const SdlTexture*>(c.texture);
+      if (t == nullptr || !t->opaque) continue;
+    }
+    // The box SDL fills: corners cut to whole pixels, at least one pixel each way.
+    const int x = static_cast<int>(c.dst.x), y = static_cast<int>(c.dst.y);
+    const int w = std::max(static_cast<int>(c.dst.w), 1), h = std::max(static_cast<int>(c.dst.h), 1);
+    if (c.kind == DrawCommand::Kind::Texture && x <= screen.x0 && y <= screen.y0 && x + w >= screen.x1 &&
+        y + h >= screen.y1) {
+      return i;
+    }
+  }
+  return 0;
+}
+
+// Past this share of the screen a whole draw costs about the same and is simpler.
+constexpr double kMostOfTheScreen = 0.6;
+// More separate changes than this are drawn as one area around them all.
+constexpr std::size_t kMaxAreas = 8;
 
 }  // namespace
 
@@ -86,6 +240,9 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindow(const WindowOptions& opti
   r->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   r->name_ = std::string("sdl-") + (info.name != nullptr ? info.name : "?");
   SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
+  // The software renderer draws into the window's own surface, which keeps its pixels from
+  // one present to the next; an accelerated one may hand back any buffer.
+  r->keeps_pixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   int fps = options.frames_per_second > 0 ? options.frames_per_second : 60;
   r->frame_interval_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(1.0 / fps));
@@ -109,6 +266,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(PixelSize size) {
     return nullptr;
   }
   SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
+  r->keeps_pixels_ = true;
   r->name_ = "sdl-offscreen";
   return r;
 }
@@ -137,28 +295,120 @@ std::shared_ptr<Texture> SdlRenderer::CreateTexture(SDL_Surface* surface) {
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  return std::make_shared<SdlTexture>(t, surface->w, surface->h);
+  // Only a texture as large as the screen can hide everything under it.
+  const PixelSize out = outputSize();
+  const bool opaque = surface->w >= out.width && surface->h >= out.height && AllOpaque(surface);
+  return std::make_shared<SdlTexture>(t, surface->w, surface->h, opaque);
 }
 
 void SdlRenderer::Submit(const DrawList& list) {
   drew_this_frame_ = false;
-  if (!dirty_ && list.SameDrawingAs(last_)) {
+  const PixelSize size = outputSize();
+  if (!dirty_ && size == last_size_ && list.SameDrawingAs(last_)) {
     ++skipped_;
     return;
   }
-  Draw(list);
+  const bool partial = !dirty_ && keeps_pixels_ && size == last_size_ && DrawChanges(list);
+  if (!partial) changed_areas_.assign(1, {0, 0, size.width, size.height});
+  if (!partial) Draw(list);
   last_ = list;
+  last_size_ = size;
   dirty_ = false;
   drew_this_frame_ = true;
   ++drawn_;
+  if (partial) ++partial_;
+}
+
+bool SdlRenderer::DrawChanges(const DrawList& list) {
+  if (list.clear != last_.clear || last_size_.width <= 0 || last_size_.height <= 0) return false;
+  const Box screen{0, 0, last_size_.width, last_size_.height};
+  // What changed: where the old commands drew and where the new ones draw, command by
+  // command (an insertion shifts the rest, which then all count as changed). Changes far
+  // apart (two cats on either side) stay apart.
+  std::vector<Box> areas;
+  auto add = [&](const Box& b) {
+    if (b.empty()) return;
+    if (!areas.empty() && !Intersect(areas.back(), b).empty()) {
+      areas.back() = Union(areas.back(), b);
+    } else {
+      areas.push_back(b);
+    }
+  };
+  const std::size_t n = std::max(list.commands.size(), last_.commands.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const DrawCommand* was = i < last_.commands.size() ? &last_.commands[i] : nullptr;
+    const DrawCommand* now = i < list.commands.size() ? &list.commands[i] : nullptr;
+    if (was != nullptr && now != nullptr && SameCommand(*was, last_, *now, list)) continue;
+    if (was != nullptr) add(Bounds(*was, last_, screen));
+    if (now != nullptr) add(Bounds(*now, list, screen));
+  }
+  if (areas.size() > kMaxAreas) {
+    Box all;
+    for (const Box& b : areas) all = Union(all, b);
+    areas.assign(1, all);
+  }
+  // A command that cannot be drawn in part widens an area to all of it; areas that come to
+  // overlap become one.
+  for (bool grew = !areas.empty(); grew;) {
+    grew = false;
+    for (Box& area : areas) {
+      for (const DrawCommand& c : list.commands) {
+        if (ClipsExactly(c)) continue;
+        const Box b = Bounds(c, list, screen);
+        if (Intersect(b, area).empty() || Inside(b, area)) continue;
+        area = Union(area, b);
+        grew = true;
+      }
+    }
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+      for (std::size_t j = i + 1; j < areas.size();) {
+        if (Intersect(areas[i], areas[j]).empty()) {
+          ++j;
+          continue;
+        }
+        areas[i] = Union(areas[i], areas[j]);
+        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+        grew = true;
+        j = i + 1;
+      }
+    }
+  }
+  long long total = 0;
+  for (const Box& b : areas) total += b.area();
+  if (static_cast<double>(total) > kMostOfTheScreen * static_cast<double>(screen.area())) return false;
+  changed_areas_.clear();
+  const std::size_t first = draw_hidden_ ? 0 : FirstShown(list, screen);
+  for (const Box& area : areas) {
+    const SDL_Rect r{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
+    changed_areas_.push_back({r.x, r.y, r.w, r.h});
+    SDL_RenderSetClipRect(renderer_, &r);
+    // The clear, limited to the area (SDL_RenderClear ignores the clip).
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
+    SDL_RenderFillRect(renderer_, &r);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    for (std::size_t i = first; i < list.commands.size(); ++i) {
+      const DrawCommand& c = list.commands[i];
+      if (Intersect(Bounds(c, list, screen), area).empty()) continue;
+      const Box clip = c.clipped ? Intersect(FromRect(c.clip), area) : area;
+      if (clip.empty()) continue;
+      const SDL_Rect cr{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};
+      SDL_RenderSetClipRect(renderer_, &cr);
+      DrawOne(c, list);
+    }
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  return true;
 }
 
 void SdlRenderer::Draw(const DrawList& list) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
   SDL_RenderClear(renderer_);
-  std::vector<SDL_Vertex> verts;
-  for (const DrawCommand& c : list.commands) {
+  const PixelSize size = outputSize();
+  const std::size_t first = draw_hidden_ ? 0 : FirstShown(list, Box{0, 0, size.width, size.height});
+  for (std::size_t i = first; i < list.commands.size(); ++i) {
+    const DrawCommand& c = list.commands[i];
     if (c.clipped) {
       if (c.clip.empty()) continue;
       SDL_Rect clip{c.clip.x, c.clip.y, c.clip.w, c.clip.h};
@@ -166,51 +416,69 @@ void SdlRenderer::Draw(const DrawList& list) {
     } else {
       SDL_RenderSetClipRect(renderer_, nullptr);
     }
-    switch (c.kind) {
-      case DrawCommand::Kind::Fill: {
-        SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
-        SDL_FRect d = ToSdl(c.dst);
-        SDL_RenderFillRectF(renderer_, &d);
-        break;
-      }
-      case DrawCommand::Kind::Texture: {
-        auto* t = dynamic_cast<const SdlTexture*>(c.texture);
-        if (t == nullptr) break;
-        SDL_SetTextureColorMod(t->texture, c.color.r, c.color.g, c.color.b);
-        SDL_SetTextureAlphaMod(t->texture, c.color.a);
-        SDL_Rect src{static_cast<int>(c.src.x), static_cast<int>(c.src.y),
-                     static_cast<int>(c.src.w + 0.5f), static_cast<int>(c.src.h + 0.5f)};
-        SDL_FRect d = ToSdl(c.dst);
-        int flip = (c.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (c.flip_y ? SDL_FLIP_VERTICAL : 0);
-        if (c.angle == 0 && flip == 0) {
-          SDL_RenderCopyF(renderer_, t->texture, &src, &d);
-        } else {
-          SDL_FPoint center{c.center_x, c.center_y};
-          SDL_RenderCopyExF(renderer_, t->texture, &src, &d, c.angle,
-                            c.has_center ? &center : nullptr, static_cast<SDL_RendererFlip>(flip));
-        }
-        break;
-      }
-      case DrawCommand::Kind::Triangles: {
-        auto* t = dynamic_cast<const SdlTexture*>(c.texture);
-        verts.clear();
-        SDL_Color col{c.color.r, c.color.g, c.color.b, c.color.a};
-        for (std::uint32_t i = 0; i < c.vertex_count; ++i) {
-          const DrawVertex& v = list.vertices[c.first_vertex + i];
-          verts.push_back(SDL_Vertex{{v.x, v.y}, col, {v.u, v.v}});
-        }
-        SDL_RenderGeometry(renderer_, t != nullptr ? t->texture : nullptr, verts.data(),
-                           static_cast<int>(verts.size()), nullptr, 0);
-        break;
-      }
-    }
+    DrawOne(c, list);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
+void SdlRenderer::DrawOne(const DrawCommand& c, const DrawList& list) {
+  switch (c.kind) {
+    case DrawCommand::Kind::Fill: {
+      SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
+      SDL_FRect d = ToSdl(c.dst);
+      SDL_RenderFillRectF(renderer_, &d);
+      break;
+    }
+    case DrawCommand::Kind::Texture: {
+      auto* t = dynamic_cast<const SdlTexture*>(c.texture);
+      if (t == nullptr) break;
+      SDL_SetTextureColorMod(t->texture, c.color.r, c.color.g, c.color.b);
+      SDL_SetTextureAlphaMod(t->texture, c.color.a);
+      SDL_Rect src{static_cast<int>(c.src.x), static_cast<int>(c.src.y),
+                   static_cast<int>(c.src.w + 0.5f), static_cast<int>(c.src.h + 0.5f)};
+      SDL_FRect d = ToSdl(c.dst);
+      int flip = (c.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (c.flip_y ? SDL_FLIP_VERTICAL : 0);
+      if (c.angle == 0 && flip == 0) {
+        SDL_RenderCopyF(renderer_, t->texture, &src, &d);
+      } else {
+        SDL_FPoint center{c.center_x, c.center_y};
+        SDL_RenderCopyExF(renderer_, t->texture, &src, &d, c.angle,
+                          c.has_center ? &center : nullptr, static_cast<SDL_RendererFlip>(flip));
+      }
+      break;
+    }
+    case DrawCommand::Kind::Triangles: {
+      if (c.first_vertex > list.vertices.size() || c.vertex_count > list.vertices.size() - c.first_vertex) break;
+      auto* t = dynamic_cast<const SdlTexture*>(c.texture);
+      verts_.clear();
+      SDL_Color col{c.color.r, c.color.g, c.color.b, c.color.a};
+      for (std::uint32_t i = 0; i < c.vertex_count; ++i) {
+        const DrawVertex& v = list.vertices[c.first_vertex + i];
+        verts_.push_back(SDL_Vertex{{v.x, v.y}, col, {v.u, v.v}});
+      }
+      SDL_RenderGeometry(renderer_, t != nullptr ? t->texture : nullptr, verts_.data(),
+                         static_cast<int>(verts_.size()), nullptr, 0);
+      break;
+    }
+  }
+}
+
 void SdlRenderer::Present() {
   if (window_ == nullptr) return;  // offscreen: nothing to show, nothing to pace
-  if (drew_this_frame_) SDL_RenderPresent(renderer_);
+  if (drew_this_frame_) {
+    const bool whole = changed_areas_.size() == 1 && changed_areas_[0].x == 0 && changed_areas_[0].y == 0 &&
+                       changed_areas_[0].w == last_size_.width && changed_areas_[0].h == last_size_.height;
+    if (keeps_pixels_ && !whole) {
+      // The software renderer's present copies the whole window surface to the screen;
+      // after a partial draw only the changed parts need to go.
+      SDL_RenderFlush(renderer_);
+      std::vector<SDL_Rect> rects;
+      for (const Area& a : changed_areas_) rects.push_back({a.x, a.y, a.w, a.h});
+      if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    } else {
+      SDL_RenderPresent(renderer_);
+    }
+  }
   // The limiter also covers skipped frames and renderers whose vsync is not honoured
   // (software, Xvfb), so an idle screen sleeps most of each frame.
   auto now = std::chrono::steady_clock::now();

@@ -8,12 +8,14 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/renderer.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 union SDL_Event;
+struct SDL_Vertex;
 
 namespace engine {
 
@@ -49,12 +51,22 @@ class SdlRenderer final : public Renderer {
   bool vsyncActive() const { return vsync_; }
   // Frames whose drawing was skipped because nothing changed.
   std::uint64_t skippedFrames() const { return skipped_; }
+  // Frames drawn again only where they changed (software renderers keep the last frame's
+  // pixels, so a cat blinking in a corner repaints that corner, not the screen).
+  std::uint64_t partialFrames() const { return partial_; }
+  // Draws what an opaque picture over the whole screen hides too, as drawing used to (a
+  // reference picture for the tests).
+  void drawHidden(bool on) { draw_hidden_ = on; }
   // How long the last Present slept to hold the frame rate (the idle part of a frame).
   std::chrono::steady_clock::duration lastWait() const { return last_wait_; }
 
  private:
   SdlRenderer() = default;
   void Draw(const DrawList& list);
+  // Draws only the part of `list` that differs from the last list, when that part is small
+  // and the pixels come out exactly as a whole draw would make them; false otherwise.
+  bool DrawChanges(const DrawList& list);
+  void DrawOne(const DrawCommand& c, const DrawList& list);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -62,10 +74,18 @@ class SdlRenderer final : public Renderer {
   bool owns_video_ = false;
   bool vsync_ = false;
   bool dirty_ = true;
+  bool keeps_pixels_ = false;
+  bool draw_hidden_ = false;  // software: the target holds the last frame when drawing starts
+  PixelSize last_size_{};
+  struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  std::vector<Area> changed_areas_;  // where the last Submit drew
   bool drew_this_frame_ = false;
   std::string name_ = "sdl";
   DrawList last_;
-  std::uint64_t drawn_ = 0, skipped_ = 0;
+  std::vector<SDL_Vertex> verts_;  // DrawOne's triangles, kept between calls
+  std::uint64_t drawn_ = 0, skipped_ = 0, partial_ = 0;
   std::chrono::steady_clock::duration frame_interval_{};
   std::chrono::steady_clock::time_point next_frame_{};
   std::chrono::steady_clock::duration last_wait_{};

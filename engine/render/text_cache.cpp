@@ -3,6 +3,11 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "engine/core/log.h"
@@ -69,7 +74,29 @@ TextCache::~TextCache() {
   for (auto& [k, face] : fonts_) {
     if (face.font != nullptr) TTF_CloseFont(face.font);
   }
+  fonts_.clear();
+  // After the fonts that read from them.
+  for (auto& [path, file] : files_) {
+    if (file.data != nullptr) munmap(file.data, file.size);
+  }
   if (ttf_ok_) TTF_Quit();
+}
+
+const TextCache::MappedFile& TextCache::MapFont(const std::string& path) {
+  auto it = files_.find(path);
+  if (it != files_.end()) return it->second;
+  MappedFile file;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd >= 0 && fstat(fd, &st) == 0 && st.st_size > 0) {
+    void* p = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p != MAP_FAILED) {
+      file.data = p;
+      file.size = static_cast<std::size_t>(st.st_size);
+    }
+  }
+  if (fd >= 0) close(fd);
+  return files_.emplace(path, file).first->second;
 }
 
 TTF_Font* TextCache::OpenFont(const Font& font, int pixel_size, int outline) {
@@ -77,7 +104,15 @@ TTF_Font* TextCache::OpenFont(const Font& font, int pixel_size, int outline) {
   auto it = fonts_.find(font);
   if (it == fonts_.end()) {
     OpenFace face;
-    face.font = TTF_OpenFontIndex(font.path.c_str(), pixel_size, font.index);
+    // The face reads its file through a mapping: glyphs are loaded from memory rather than
+    // by seeking and reading the file glyph by glyph (a title's labels took a frame's time).
+    const MappedFile& file = MapFont(font.path);
+    if (file.data != nullptr && file.size <= static_cast<std::size_t>(INT32_MAX)) {
+      SDL_RWops* rw = SDL_RWFromConstMem(file.data, static_cast<int>(file.size));
+      if (rw != nullptr) face.font = TTF_OpenFontIndexRW(rw, 1, pixel_size, font.index);
+    } else {
+      face.font = TTF_OpenFontIndex(font.path.c_str(), pixel_size, font.index);
+    }
     if (face.font == nullptr) {
       if (!reported_[font]) {
         LogError("Text: cannot open the font " + font.path + ": " + TTF_GetError());

@@ -86,6 +86,12 @@ class TextCache final {
     int outline = 0;
   };
   std::map<Font, OpenFace> fonts_;
+  struct MappedFile {
+    void* data = nullptr;  // null when the file could not be mapped
+    std::size_t size = 0;
+  };
+  const MappedFile& MapFont(const std::string& path);
+  std::map<std::string, MappedFile> files_;
   std::map<Font, bool> reported_;
   std::int64_t frame_ = 0;
   std::uint64_t renders_ = 0;

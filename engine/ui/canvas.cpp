@@ -1,5 +1,7 @@
 #include "engine/ui/canvas.h"
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/render/screen.h"
 #include "engine/ui/canvas_group.h"
@@ -45,9 +47,7 @@ void Canvas::Walk(const std::function<bool(const UiNode&)>& enter,
   // A canvas inside an active one is walked (drawn and hit) by that one, where it places it;
   // walking it here as well would show and hit its widgets twice.
   for (const Transform* t = transform().parent(); t != nullptr; t = t->parent()) {
-    for (const Canvas* c : t->gameObject().GetComponents<Canvas>()) {
-      if (c->isActiveAndEnabled()) return;
-    }
+    if (t->gameObject().FindComponent<Canvas>([](const Canvas& c) { return c.isActiveAndEnabled(); })) return;
   }
   ++walks_;
   if (walks_ % 600 == 0) {
@@ -137,9 +137,22 @@ void Canvas::WalkNode(GameObject& go, const UiNode& parent, bool is_root,
   if (auto* grid = parts.grid; grid != nullptr && grid->isActiveAndEnabled()) {
     grid->Layout(node.rect);
   }
-  // Copy: a handler may reorder or add children while we walk.
-  std::vector<Transform*> children = go.transform().children();
-  for (Transform* child : children) {
+  // Copy: a handler may reorder or add children while we walk. Most nodes have a few
+  // children, copied without a list made on the heap at every node of every frame.
+  const std::vector<Transform*>& now = go.transform().children();
+  constexpr std::size_t kFew = 16;
+  Transform* few[kFew];
+  std::vector<Transform*> many;
+  Transform* const* children = few;
+  const std::size_t count = now.size();
+  if (count <= kFew) {
+    std::copy(now.begin(), now.end(), few);
+  } else {
+    many = now;
+    children = many.data();
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    Transform* child = children[i];
     if (child == nullptr) continue;
     // A nested canvas is laid out inside this one but draws with its parent.
     WalkNode(child->gameObject(), children_parent, false, enter, leave, lb);
