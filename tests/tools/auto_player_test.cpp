@@ -50,6 +50,15 @@ TEST(AutoPlayer, Stage130EarnsItsThreeStars) {
   EXPECT_EQ(r.stars, 3);
 }
 
+// Stage 206's record asks 6,500 for three stars with its 7 moves; its board is drawn big
+// enough for a quick clear to earn them.
+TEST(AutoPlayer, Stage206EarnsItsThreeStars) {
+  const PlayResult r = PlayStrong(206, 3);
+  ASSERT_EQ(r.outcome, Outcome::Clear) << autoplay::FormatLine(r);
+  EXPECT_GE(r.score, 6500);
+  EXPECT_EQ(r.stars, 3);
+}
+
 TEST(AutoPlayer, ASeedGivesTheSamePlayAndAnotherSeedItsOwnDeal) {
   PlayOptions o;
   o.stage = 2;
