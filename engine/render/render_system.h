@@ -52,7 +52,9 @@ class RenderSystem final : public System {
   void OnFrameEnd() override;
   void OnShutdown() override;
 
+  // Only with a backend (`hasRenderer`): a system made without one draws nothing.
   Renderer& renderer() { return *renderer_; }
+  bool hasRenderer() const { return renderer_ != nullptr; }
   Letterbox letterbox() const;
   SpriteCache& sprites() { return sprites_; }
   TextCache& texts() { return texts_; }

@@ -20,7 +20,7 @@ Text::Text(const Text& o)
 
 float Text::preferredWidth() {
   RenderSystem* rs = RenderSystem::Current();
-  if (rs == nullptr || text_.empty()) return 0;
+  if (rs == nullptr || !rs->hasRenderer() || text_.empty()) return 0;
   TextKey k;
   k.text = text_;
   k.font = font_;
@@ -32,7 +32,7 @@ float Text::preferredWidth() {
 
 float Text::preferredHeight() {
   RenderSystem* rs = RenderSystem::Current();
-  if (rs == nullptr || text_.empty()) return 0;
+  if (rs == nullptr || !rs->hasRenderer() || text_.empty()) return 0;
   TextKey k;
   k.text = text_;
   k.font = font_;

@@ -259,3 +259,16 @@ TEST(DropdownChoice, ClickOpensTheListAndChoosingAnOptionRaisesTheNewValue) {
 }
 
 }  // namespace
+
+// A headless app may run with a render system and no backend (the automatic player does):
+// asking a label for its preferred size there measures nothing instead of using the
+// missing renderer.
+TEST(TextPreferredSize, IsNothingWithoutARenderer) {
+  engine::testing::Runner run;
+  run.app().AddSystem(std::make_unique<RenderSystem>(nullptr));
+  GameObject* go = GameObject::Create("Label");
+  Text* text = go->AddComponent<Text>();
+  text->text("猫と泡");
+  EXPECT_EQ(text->preferredWidth(), 0);
+  EXPECT_EQ(text->preferredHeight(), 0);
+}
