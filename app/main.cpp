@@ -19,6 +19,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/cycle_launch.h"
 #include "app/game_setup.h"
 #include "app/launch_options.h"
@@ -48,6 +52,14 @@ constexpr std::uintmax_t kLogFileCap = 1024 * 1024;
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
+#if defined(__GLIBC__)
+  // Rasters, sound clips and the synthesiser's work buffers are large blocks made and let
+  // go at scene changes. glibc's default raises its mapping threshold to the largest block
+  // freed so far, after which such blocks come from the heap, and the holes they leave keep
+  // memory that is never given back (about 8 MB by the first play board). A fixed threshold
+  // maps every large block on its own, and freeing it returns the pages.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   std::optional<LaunchOptions> options = ParseLaunchOptions(argc, argv, std::getenv("PURRVALE_SCREENSHOT_AT"), std::cerr);
   if (!options) return 2;
   if (options->help) {

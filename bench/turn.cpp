@@ -2,6 +2,7 @@
 // play scene's whole turn; and a frame of the play scene during the clear sequence.
 #include <benchmark/benchmark.h>
 
+#include "engine/core/game_object.h"
 #include "foundation/sound_manager.h"
 
 #include <memory>
@@ -49,7 +50,32 @@ BENCHMARK(BM_PlainTurnBurstAndFall)->Unit(benchmark::kMicrosecond);
 // The play scene's whole turn (erasures, falling copies with their bodies, resets) on a
 // full 48-row board, and the frame after it, where the falling copies come to life and the
 // popups are drawn; the scene is rebuilt outside the timing.
-void BM_SceneTurnBurstAndFall(benchmark::State& state) {
+//  - Built: the board stands at the height it is built at, where most of it is below the
+//    screen and its cells burst in the frame after the turn.
+//  - Scrolled: the board has first scrolled up to where the play starts (the only place a
+//    shot can come from); the play's first big fall, whose pooled pictures first wake.
+//  - Again: the same turn once more after the first has played out and the board has been
+//    filled again, as a play's later big falls are.
+enum class TurnBoard { Built, Scrolled, Again };
+
+void FillHangingBoard(GameController& gc) {
+  for (int y = 0; y < static_cast<int>(gc.bubbleList.size()); ++y) {
+    for (int x = 0; x < static_cast<int>(gc.bubbleList[static_cast<size_t>(y)].size()); ++x) {
+      Bubble* b = gc.CellAt(x, y);
+      if (b == nullptr) continue;
+      const auto kind = (x == 0 || y == 0) ? Bubble::BubbleType::Red : Bubble::BubbleType::Yellow;
+      b->noneFlg = true;
+      b->Initilize(gc.bubbleSpriteList[static_cast<size_t>(kind)], kind, x, y);
+      // What the last turn left on the slots it emptied, as a landing clears it.
+      b->deleteCheckFlg = b->gimmickDeleteCheckFlg = b->dropFlg = b->invisibleDeleted = false;
+      b->noneFlg = false;
+      b->gameObject().SetActive(true);
+    }
+  }
+}
+
+void SceneTurnBurstAndFall(benchmark::State& state, TurnBoard board) {
+  size_t falls = 0;
   const std::string saved = StageData::MapResource[1];
   StageData::MapResource[1] = HangingBoard(48);
   for (auto _ : state) {
@@ -57,19 +83,42 @@ void BM_SceneTurnBurstAndFall(benchmark::State& state) {
     std::unique_ptr<engine::testing::Runner> run;
     game_fixture::OpenGameScene(run, 1);
     GameController* gc = GameSceneController();
-    Bubble* landed = gc->CellAt(0, 1);
-    landed->noneFlg = true;  // the slot the shot takes
-    landed->Initilize(gc->bubbleSpriteList[3], Bubble::BubbleType::Red, 0, 1);
-    landed->noneFlg = false;
-    gc->generateX = 0;
-    gc->generateY = 1;
-    gc->sameCount = 0;
-    // The first sound of a new App looks its manager up among all objects; a game does that
-    // once per run, so keep it out of the turn's figure.
+    if (board != TurnBoard::Built) run->StepUntil(1200, [&] { return gc->tutorialFirstFlg; });
+    auto land = [&] {
+      Bubble* landed = gc->CellAt(0, 1);
+      landed->noneFlg = true;  // the slot the shot takes
+      landed->Initilize(gc->bubbleSpriteList[3], Bubble::BubbleType::Red, 0, 1);
+      landed->noneFlg = false;
+      gc->generateX = 0;
+      gc->generateY = 1;
+      gc->sameCount = 0;
+    };
+    if (board == TurnBoard::Again) {
+      land();
+      gc->DeleteBubbleCheck(0, 1, false);
+      gc->BubbleHitCall();
+      run->StepSeconds(6);
+      FillHangingBoard(*gc);
+      // Back up to where the full board plays, as after the opening.
+      gc->positionCount = static_cast<int>(gc->bubbleList.size());
+      gc->MoveStart();
+      run->StepUntil(1200, [&] { return gc->moveParent->localPosition().y == gc->moNextPosition.y; });
+      run->StepSeconds(1);
+    }
+    land();
+    // The first sound of a new App looks its manager up among all objects, and its first
+    // popup opens the font; a game does each once per run, so keep them out of the figure.
     SoundManager::Instance();
+    if (engine::GameObject* temp = gc->pointObject100.get()) {
+      engine::GameObject* popup = gc->GenerateGameObject(temp, nullptr, {0, 0, 0}, temp->transform().localScale());
+      run->Step();
+      engine::DestroyImmediate(popup);
+    }
     state.ResumeTiming();
+    const size_t before = gc->dropBubbleList.size();
     gc->DeleteBubbleCheck(0, 1, false);
     gc->BubbleHitCall();
+    falls = gc->dropBubbleList.size() - before;
     run->Step();
     benchmark::DoNotOptimize(gc->score);
     state.PauseTiming();
@@ -77,8 +126,14 @@ void BM_SceneTurnBurstAndFall(benchmark::State& state) {
     state.ResumeTiming();
   }
   StageData::MapResource[1] = saved;
+  state.SetLabel(std::to_string(falls) + " cells fall");
 }
+void BM_SceneTurnBurstAndFall(benchmark::State& state) { SceneTurnBurstAndFall(state, TurnBoard::Built); }
 BENCHMARK(BM_SceneTurnBurstAndFall)->Unit(benchmark::kMicrosecond)->Iterations(20);
+void BM_SceneTurnBurstAndFallScrolled(benchmark::State& state) { SceneTurnBurstAndFall(state, TurnBoard::Scrolled); }
+BENCHMARK(BM_SceneTurnBurstAndFallScrolled)->Unit(benchmark::kMicrosecond)->Iterations(20);
+void BM_SceneTurnBurstAndFallAgain(benchmark::State& state) { SceneTurnBurstAndFall(state, TurnBoard::Again); }
+BENCHMARK(BM_SceneTurnBurstAndFallAgain)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 // One frame of the play scene while a big turn plays out: cells popping one by one and
 // dozens of falling cells on their way down.

@@ -2,9 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "engine/assets/text_assets.h"
 #include "engine/core/app.h"
 #include "engine/audio/sound_bank.h"
+#include "engine/audio/synth.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
@@ -81,17 +84,52 @@ std::optional<std::pair<nlohmann::json, std::string>> ReadClipList(std::string_v
   return std::make_pair(std::move(j), std::move(recipes));
 }
 
+// The music entries: a recipe for each listed name (a listed name the bank has no recipe
+// for keeps a short silent clip, as an effect does).
+bool FillMusic(const nlohmann::json& names, const engine::SoundBank& bank, std::string_view label,
+               std::vector<SoundPool::MusicEntry>& out) {
+  if (!names.is_array()) {
+    engine::LogError(std::string(label) + ": \"bgm\" is not a list of clip names");
+    return false;
+  }
+  for (const auto& n : names) {
+    if (!n.is_string()) {
+      engine::LogError(std::string(label) + ": a clip name in \"bgm\" is not a text; it is skipped");
+      continue;
+    }
+    SoundPool::MusicEntry entry;
+    entry.name = n.get<std::string>();
+    const auto& recipes = bank.MusicRecipes();
+    auto it = std::find_if(recipes.begin(), recipes.end(),
+                           [&](const engine::SoundBank::MusicRecipe& r) { return r.name == entry.name; });
+    if (it != recipes.end()) {
+      entry.recipe = it->text;
+    } else {
+      engine::LogError(std::string(label) + ": no sound recipe for the clip \"" + entry.name + "\"; it stays silent");
+      entry.clip = AudioClip::Silent(entry.name, 0.25f);
+    }
+    out.push_back(std::move(entry));
+  }
+  return true;
+}
+
 std::shared_ptr<SoundPool> Assemble(const nlohmann::json& j, const engine::SoundBank& bank,
                                     std::string_view label) {
   auto pool = std::make_shared<SoundPool>();
-  ClipList bgm, se;
+  std::vector<SoundPool::MusicEntry> bgm;
+  ClipList se;
   const nlohmann::json empty = nlohmann::json::array();
-  const bool ok = FillList(j.value("bgm", empty), bank, label, "bgm", bgm) &&
+  const bool ok = FillMusic(j.value("bgm", empty), bank, label, bgm) &&
                   FillList(j.value("se", empty), bank, label, "se", se);
   if (!ok) return pool;
+  for (const auto& entry : bgm) pool->_bgmNames.push_back(entry.name);
   pool->_bgm = std::move(bgm);
   pool->_se = std::move(se);
   return pool;
+}
+
+std::shared_ptr<AudioClip> RenderMusic(const std::string& recipe, const std::string& name) {
+  return engine::Synthesizer::RenderText(recipe, name).clip;
 }
 
 }  // namespace
@@ -109,17 +147,79 @@ std::shared_future<std::shared_ptr<SoundPool>> SoundPool::LoadAsync(std::string_
   }
   auto list = ReadClipList(*text, asset_name);
   if (!list) return ready(std::make_shared<SoundPool>());
-  std::shared_future<engine::SoundBank> bank = engine::SoundBank::LoadAsync(list->second);
+  std::optional<std::string> recipes = engine::Assets::LoadText(list->second);
+  if (!recipes) {
+    engine::LogError("Sound recipes '" + list->second + "' are missing: no clips");
+    return ready(Assemble(list->first, engine::SoundBank{}, asset_name));
+  }
   return std::async(std::launch::async,
-                    [clips = std::move(list->first), bank = std::move(bank),
-                     label = std::string(asset_name)] { return Assemble(clips, bank.get(), label); })
+                    [clips = std::move(list->first), recipes = std::move(*recipes),
+                     recipes_label = std::move(list->second), label = std::string(asset_name)] {
+                      // The first piece before the effects: its work buffers (about 9 MB)
+                      // are gone again before the effects' clips are made.
+                      std::shared_ptr<AudioClip> first;
+                      std::string first_name;
+                      if (auto names = clips.find("bgm"); names != clips.end() && names->is_array() &&
+                                                          !names->empty() && names->front().is_string()) {
+                        first_name = names->front().get<std::string>();
+                      }
+                      if (!first_name.empty()) {
+                        const nlohmann::json all = nlohmann::json::parse(recipes, nullptr, false);
+                        if (all.is_object() && all.contains("bgm") && all["bgm"].is_array()) {
+                          for (const auto& recipe : all["bgm"]) {
+                            if (!recipe.is_object()) continue;
+                            const auto name = recipe.find("name");
+                            if (name != recipe.end() && name->is_string() && *name == first_name) {
+                              first = engine::Synthesizer::Render(recipe, first_name).clip;
+                              break;
+                            }
+                          }
+                        }
+                      }
+                      engine::SoundBank bank =
+                          engine::SoundBank::FromText(recipes, recipes_label, engine::SoundBank::Music::Deferred);
+                      std::shared_ptr<SoundPool> pool = Assemble(clips, bank, label);
+                      for (auto& entry : pool->_bgm) {
+                        if (entry.name == first_name && !entry.recipe.empty()) {
+                          entry.clip = first != nullptr ? first : RenderMusic(entry.recipe, entry.name);
+                          break;
+                        }
+                      }
+                      return pool;
+                    })
       .share();
 }
 
 std::shared_ptr<SoundPool> SoundPool::FromText(std::string_view text, std::string_view label) {
   auto list = ReadClipList(text, label);
   if (!list) return std::make_shared<SoundPool>();
-  return Assemble(list->first, engine::SoundBank::Load(list->second), label);
+  return Assemble(list->first, engine::SoundBank::Load(list->second, engine::SoundBank::Music::Deferred),
+                  label);
+}
+
+SoundPool::MusicEntry* SoundPool::FindMusic(std::string_view name) {
+  for (auto& entry : _bgm) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<AudioClip> SoundPool::Music(std::string_view name) {
+  MusicEntry* entry = FindMusic(name);
+  if (entry == nullptr) return nullptr;
+  if (entry->clip == nullptr) entry->clip = RenderMusic(entry->recipe, entry->name);
+  // Only the piece asked for last is kept; a source still playing another keeps its own.
+  for (auto& other : _bgm) {
+    if (&other != entry && !other.recipe.empty()) other.clip.reset();
+  }
+  return entry->clip;
+}
+
+std::shared_ptr<AudioClip> SoundPool::KeptMusic(std::string_view name) const {
+  for (const auto& entry : _bgm) {
+    if (entry.name == name) return entry.clip;
+  }
+  return nullptr;
 }
 
 // ---- SoundManager ----------------------------------------------------------------------
@@ -219,8 +319,12 @@ void SoundManager::PlayBgm(std::string_view name) {
   if (InMainScene()) return;
   if (name == NowBgmName) return;
   AudioSource* source = BgmSource();
-  for (const auto& clip : SoundPool().Bgm()) {
-    if (clip->name() == name && clip != source->clip()) {
+  ::SoundPool& pool = SoundPool();
+  for (const auto& piece : pool.BgmNames()) {
+    // A piece already on the source is passed over (the same piece is one clip).
+    if (piece == name && !(source->clip() != nullptr && source->clip()->name() == name)) {
+      std::shared_ptr<AudioClip> clip = pool.Music(name);
+      if (clip == nullptr) return;
       source->Stop();
       source->clip(clip);
       source->Play();

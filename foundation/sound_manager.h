@@ -20,6 +20,11 @@
 // The "SoundPool" asset: the music clips and the effect clips, in the asset's order. The
 // manager makes its effect sources in that order and other parts of the game reach some
 // of them by position, so the order is part of the format.
+//
+// The effects are synthesised with the pool. A piece of music is about 3 MB of samples
+// and a scene plays one, so music is synthesised when it is first asked for (the scene
+// load that asks for it is under the full cover) and the pool keeps only the piece asked
+// for last.
 class SoundPool final {
  public:
   static constexpr std::string_view AssetName = "SoundPool";
@@ -28,14 +33,31 @@ class SoundPool final {
   static std::shared_ptr<SoundPool> Load(std::string_view asset_name = AssetName);
   // From the asset's text: {"recipes": "<recipe asset>", "bgm": [names], "se": [names]}.
   static std::shared_ptr<SoundPool> FromText(std::string_view text, std::string_view label);
-  // The same pool as Load's, synthesised on a worker thread; the assets are read here.
+  // The same pool as Load's, synthesised on a worker thread; the assets are read here. The
+  // first piece of music (the one the game opens with) is synthesised there too.
   static std::shared_future<std::shared_ptr<SoundPool>> LoadAsync(std::string_view asset_name = AssetName);
 
-  const std::vector<std::shared_ptr<engine::AudioClip>>& Bgm() const { return _bgm; }
+  // The music names, in the asset's order.
+  const std::vector<std::string>& BgmNames() const { return _bgmNames; }
   const std::vector<std::shared_ptr<engine::AudioClip>>& Se() const { return _se; }
 
-  std::vector<std::shared_ptr<engine::AudioClip>> _bgm;
+  // The clip of the first piece of that name, synthesised here unless the pool holds it;
+  // every other piece is let go. Null for an unknown name.
+  std::shared_ptr<engine::AudioClip> Music(std::string_view name);
+  // The piece's clip when the pool holds it now, else null; never synthesises.
+  std::shared_ptr<engine::AudioClip> KeptMusic(std::string_view name) const;
+
+  struct MusicEntry {
+    std::string name;
+    std::string recipe;  // the recipe's text; empty for a name no recipe exists for
+    std::shared_ptr<engine::AudioClip> clip;  // null while not kept
+  };
+  std::vector<std::string> _bgmNames;
+  std::vector<MusicEntry> _bgm;
   std::vector<std::shared_ptr<engine::AudioClip>> _se;
+
+ private:
+  MusicEntry* FindMusic(std::string_view name);
 };
 
 class SoundManager final : public engine::Behaviour {

@@ -131,6 +131,7 @@ void GameController::InitializePlay() {
       eraseReliefObjectList.emplace_back(copy);
     }
   }
+  PointPopupFill(30);
 
   Show(shootBubbleEffectParent, false);
   ShowQueuedShots(false);

@@ -500,6 +500,14 @@ class GameController final : public engine::Behaviour {
   std::vector<engine::Vector3> dropVelocity;
   // Makes the pool up to `count` copies (at set-up, never while a turn resolves).
   void FallPoolFill(int count);
+  // The "100" popups of pops and falls come from a pool too: a big fall shows hundreds at
+  // once, and making each as a new object is most of what such a frame costs. Used in turn
+  // (they all live equally long, so the next in turn is the oldest); grows when all show.
+  std::vector<engine::Ref<engine::GameObject>> pointPopupPool;
+  size_t pointPopupNext = 0;
+  void PointPopupFill(int count);
+  // A "100" popup at `at`, its animation started afresh.
+  engine::GameObject* PointPopup(engine::Vector3 at);
   float eraseCoolTimer = 0;
   // Scene objects.
   engine::Ref<engine::Transform> noneMoveObjectParent;

@@ -69,11 +69,7 @@ void GameController::EraseEffectCheck() {
     }
   }
   if (kind == BT::BreakRound || kind == BT::BreakSideAll || kind == BT::ChangeColorRound) ShakeCameraSet(1);
-  if (record.textScore != 1 && !b->clearGrowthSub) {
-    if (engine::GameObject* p = pointObject100.get()) {
-      GenerateGameObject(p, p->transform().parent(), b->transform().position() * 1.01f, p->transform().localScale());
-    }
-  }
+  if (record.textScore != 1 && !b->clearGrowthSub) PointPopup(b->transform().position() * 1.01f);
   if (record.bubbleType == static_cast<int>(Bubble::BubbleType::ClearColor)) FlyTargetIcon(b->transform().position());
   if (moStartTime < 0.2f) moStartTime = 0.2f;
   b->gameObject().SetActive(false);
@@ -109,9 +105,7 @@ void GameController::DropEffectCheck() {
       }
       ++eraseReliefObjectCount;
     }
-    if (engine::GameObject* p = pointObject100.get()) {
-      GenerateGameObject(p, p->transform().parent(), at * 1.01f, p->transform().localScale());
-    }
+    PointPopup(at * 1.01f);
     if (copy->bubbleType == Bubble::BubbleType::ClearColor) FlyTargetIcon(at);
     SoundManager::PlaySe(SoundName::Se::SE_BubbleErase);
     if (pooled) {
@@ -125,6 +119,50 @@ void GameController::DropEffectCheck() {
     dropVelocity[i] = {};
   }
   if (counted && moStartTime < 0.2f) moStartTime = 0.2f;
+}
+
+namespace {
+
+engine::GameObject* MakePointPopup(const engine::GameObject& temp) {
+  engine::GameObject* go = engine::Instantiate(&temp, temp.transform().parent());
+  // A pooled popup hides itself instead of going.
+  const float life = temp.GetComponent<TimerDestroyObject>() != nullptr ? temp.GetComponent<TimerDestroyObject>()->timer : 0.6f;
+  if (auto* timed = go->GetComponent<TimerDestroyObject>()) engine::DestroyImmediate(timed);
+  auto* hide = go->GetComponent<TimerActiveFalseObject>();
+  if (hide == nullptr) hide = go->AddComponent<TimerActiveFalseObject>();
+  hide->timer = life;
+  go->SetActive(false);
+  return go;
+}
+
+}  // namespace
+
+void GameController::PointPopupFill(int count) {
+  const engine::GameObject* temp = pointObject100.get();
+  if (temp == nullptr) return;
+  while (static_cast<int>(pointPopupPool.size()) < count) pointPopupPool.emplace_back(MakePointPopup(*temp));
+}
+
+engine::GameObject* GameController::PointPopup(engine::Vector3 at) {
+  const engine::GameObject* temp = pointObject100.get();
+  if (temp == nullptr) return nullptr;
+  if (pointPopupNext >= pointPopupPool.size()) pointPopupNext = 0;
+  engine::GameObject* go = pointPopupNext < pointPopupPool.size() ? pointPopupPool[pointPopupNext].get() : nullptr;
+  if (go == nullptr || go->activeSelf()) {
+    // The oldest still shows (or is gone with its scene), so every one does: one more.
+    go = MakePointPopup(*temp);
+    const auto place = pointPopupPool.begin() + static_cast<std::ptrdiff_t>(pointPopupNext);
+    if (place != pointPopupPool.end() && !place->get()) {
+      *place = go;
+    } else {
+      pointPopupPool.emplace(place, go);
+    }
+  }
+  ++pointPopupNext;
+  go->transform().position(at);
+  go->transform().localScale(temp->transform().localScale());
+  go->SetActive(true);
+  return go;
 }
 
 void GameController::FlyTargetIcon(engine::Vector3 from) {

@@ -189,9 +189,7 @@ void GameController::DropTargetPopup(Bubble& cell) {
   const int size = cell.clearDropType;
   engine::Vector3 at = cell.transform().position() * 1.01f;
   if (size == 2) at.y -= 0.1f;
-  if (engine::GameObject* p = pointObject100.get()) {
-    GenerateGameObject(p, p->transform().parent(), at, p->transform().localScale());
-  }
+  PointPopup(at);
   engine::Vector3 fly = cell.transform().position();
   if (size == 2) fly.y -= 0.18f;
   if (engine::GameObject* e = ObjectAt(clearDropEffectList, size - 1)) {

@@ -119,10 +119,8 @@ void BuildGameSceneTurnParts(GameController& gc) {
   }
 
   // The growth's mark on a cell, and the puff where a marked cell turns hidden.
-  gc.growthObject = SpriteTemplate("GrowthMark", nullptr, "sparkle", {}, 0.45f, 15);
-  if (GameObject* g = gc.growthObject.get()) {
-    if (auto* sr = g->GetComponent<engine::SpriteRenderer>()) sr->color(Color::FromRGB(0x8fe06a));
-  }
+  // The mark covers the whole cell: a player must see which cell the target takes next turn.
+  gc.growthObject = SpriteTemplate("GrowthMark", nullptr, "growth_mark", {}, 1.0f, 15);
   gc.growthEraseObject = SpriteTemplate("GrowthEraseEffect", nullptr, "puff", {}, 0.8f, 40);
   if (GameObject* g = gc.growthEraseObject.get()) g->AddComponent<TimerDestroyObject>()->timer = 0.5f;
 

@@ -46,18 +46,19 @@ struct PageSpec {
   float scale;
 };
 
-// Before play, by page index (19 is the cycle mode's).
+// Before play, by page index (19 is the cycle mode's). A stage's page shows the element its
+// map is the first to hold, so the picture matches what the player meets on the board.
 const PageSpec kFirst[] = {
     {"bubble_red", true, kShooter, 1.0f},          {"swap_icon", true, kSwap, 0.8f},
     {"aim_marker", true, kLeftWall, 1.3f},         {"rotate_hub", true, kBoard, 2.0f},
     {"target_drop_1", true, kTarget, 0.9f},        {"gimmick_ice_2", true, kBoard, 2.0f},
-    {"item_almighty", true, kAlmightyButton, 0.9f}, {"gimmick_crate_2", true, kBoard, 2.0f},
+    {"item_almighty", true, kAlmightyButton, 0.9f}, {"target_drop_1", true, kTarget, 0.9f},
     {"item_penetration", true, kPenetrationButton, 0.9f}, {"item_color_change", true, kColourChangeButton, 0.9f},
-    {"target_colour_red", true, kTarget, 0.9f},    {"gimmick_infection", true, kBoard, 2.0f},
-    {"gimmick_break_round", true, kBoard, 2.0f},   {"gimmick_invisible", true, kBoard, 2.0f},
-    {"gimmick_rotate_right", true, kBoard, 2.0f},  {"target_growth_green", true, kTarget, 0.9f},
-    {"gimmick_adhesion", true, kBoard, 2.0f},      {"gimmick_unrivaled", true, kBoard, 2.0f},
-    {"gimmick_change_round", true, kBoard, 2.0f},  {"bubble_blue", true, kBoard, 2.0f},
+    {"target_growth_green", true, kTarget, 0.9f},  {"gimmick_invisible", true, kBoard, 2.0f},
+    {"gimmick_break_round", true, kBoard, 2.0f},   {"gimmick_ice_2", true, kBoard, 2.0f},
+    {"gimmick_rotate_right", true, kBoard, 2.0f},  {"gimmick_change_round", true, kBoard, 2.0f},
+    {"gimmick_unrivaled", true, kBoard, 2.0f},     {"gimmick_crate_2", true, kBoard, 2.0f},
+    {"cage_1_green", true, kBoard, 2.0f},          {"bubble_blue", true, kBoard, 2.0f},
 };
 // After the result, by page index (6 is the cycle mode's, shown over its result).
 const PageSpec kSecond[] = {

@@ -76,6 +76,7 @@ void SdlAudioBackend::CloseVoice(VoiceId voice) {
   if (open_) Mix_HaltChannel(voice);
   *v = Voice{};
   free_.push_back(voice);
+  voice_stopped_ = true;
 }
 
 Mix_Chunk* SdlAudioBackend::ChunkFor(const std::shared_ptr<const AudioClip>& clip) {
@@ -130,6 +131,7 @@ void SdlAudioBackend::Play(VoiceId voice, std::shared_ptr<const AudioClip> clip,
   Voice* v = Get(voice);
   if (v == nullptr) return;
   if (open_) Mix_HaltChannel(voice);
+  voice_stopped_ = true;
   // The mixer always starts a chunk at its beginning; the playhead keeps the asked offset
   // only for Time().
   v->head.Start(std::move(clip), start_seconds);
@@ -140,6 +142,7 @@ void SdlAudioBackend::Stop(VoiceId voice) {
   if (Voice* v = Get(voice)) {
     v->head.Stop();
     if (open_) Mix_HaltChannel(voice);
+    voice_stopped_ = true;
   }
 }
 
@@ -201,11 +204,27 @@ float SdlAudioBackend::Time(VoiceId voice) const {
   return v == nullptr ? 0.0f : v->head.position;
 }
 
+void SdlAudioBackend::ReleaseIdleChunks() {
+  voice_stopped_ = false;
+  for (auto it = chunks_.begin(); it != chunks_.end();) {
+    // A paused voice still plays its clip: it can be resumed.
+    const bool in_use = std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) {
+      return v.open && v.head.playing && v.head.clip.get() == it->first;
+    });
+    if (in_use) {
+      ++it;
+      continue;
+    }
+    Mix_FreeChunk(it->second.chunk);
+    it = chunks_.erase(it);
+  }
+}
+
 void SdlAudioBackend::Advance(float dt, std::int64_t /*frame*/) {
   for (std::size_t i = 0; i < voices_.size(); ++i) {
     Voice& v = voices_[i];
     if (!v.open) continue;
-    v.head.Advance(dt);
+    if (v.head.Advance(dt)) voice_stopped_ = true;
     if (!open_ || !v.head.playing || v.head.paused) continue;
     const auto id = static_cast<VoiceId>(i);
     if (Mix_Playing(id) == 0) {
@@ -214,9 +233,11 @@ void SdlAudioBackend::Advance(float dt, std::int64_t /*frame*/) {
         v.head.position = 0;
       } else {
         v.head.Stop();
+        voice_stopped_ = true;
       }
     }
   }
+  if (voice_stopped_ && open_) ReleaseIdleChunks();
 }
 
 }  // namespace engine

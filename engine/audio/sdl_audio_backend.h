@@ -1,6 +1,9 @@
 #pragma once
 // Sound through SDL2_mixer: one mixer channel per voice, one chunk per clip (the chunk
-// reads the clip's samples in place, so the backend keeps the clip alive).
+// reads the clip's samples in place, so the backend keeps the clip alive while a voice
+// plays it). A chunk is let go once no voice plays its clip: a piece of music the game no
+// longer plays is freed, and a one-channel effect's two-channel copy lives only while it
+// sounds.
 // When the audio device cannot be opened the backend stays silent but keeps time, so the
 // game runs the same without sound.
 
@@ -26,6 +29,8 @@ class SdlAudioBackend final : public AudioBackend {
 
   // False when the device could not be opened (the backend is then silent).
   bool deviceOpen() const { return open_; }
+  // Clips handed to the mixer now (each with its chunk).
+  std::size_t cachedChunks() const { return chunks_.size(); }
 
   VoiceId OpenVoice(std::string_view label) override;
   void CloseVoice(VoiceId voice) override;
@@ -61,11 +66,14 @@ class SdlAudioBackend final : public AudioBackend {
   Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip);
   void ApplyVolume(VoiceId voice, const Voice& v);
   void StartChannel(VoiceId voice, Voice& v);
+  // Frees the chunks of clips no voice is playing (after a voice stopped or ran out).
+  void ReleaseIdleChunks();
 
   bool open_ = false;
   std::vector<Voice> voices_;
   std::vector<VoiceId> free_;
   std::unordered_map<const AudioClip*, CachedChunk> chunks_;
+  bool voice_stopped_ = false;  // a voice stopped since the last ReleaseIdleChunks
 };
 
 }  // namespace engine

@@ -10,16 +10,16 @@
 
 namespace engine {
 
-SoundBank SoundBank::Load(std::string_view asset_name) {
+SoundBank SoundBank::Load(std::string_view asset_name, Music music) {
   auto text = Assets::LoadText(asset_name);
   if (!text) {
     LogError("Sound recipes '" + std::string(asset_name) + "' are missing: no clips");
     return SoundBank{};
   }
-  return FromText(*text, asset_name);
+  return FromText(*text, asset_name, music);
 }
 
-std::shared_future<SoundBank> SoundBank::LoadAsync(std::string_view asset_name) {
+std::shared_future<SoundBank> SoundBank::LoadAsync(std::string_view asset_name, Music music) {
   std::optional<std::string> text = Assets::LoadText(asset_name);
   if (!text) {
     LogError("Sound recipes '" + std::string(asset_name) + "' are missing: no clips");
@@ -28,13 +28,13 @@ std::shared_future<SoundBank> SoundBank::LoadAsync(std::string_view asset_name) 
     return none.get_future().share();
   }
   return std::async(std::launch::async,
-                    [text = std::move(*text), label = std::string(asset_name)] {
-                      return FromText(text, label);
+                    [text = std::move(*text), label = std::string(asset_name), music] {
+                      return FromText(text, label, music);
                     })
       .share();
 }
 
-SoundBank SoundBank::FromText(std::string_view json_text, std::string_view label) {
+SoundBank SoundBank::FromText(std::string_view json_text, std::string_view label, Music music) {
   SoundBank bank;
   nlohmann::json j = nlohmann::json::parse(json_text.begin(), json_text.end(), nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
@@ -62,7 +62,25 @@ SoundBank SoundBank::FromText(std::string_view json_text, std::string_view label
       out.push_back(std::move(made.clip));
     }
   };
-  read_list("bgm", bank.bgm_);
+  if (music == Music::Deferred) {
+    if (auto it = j.find("bgm"); it != j.end() && it->is_array()) {
+      int index = 0;
+      for (const auto& recipe : *it) {
+        std::string name = "bgm#" + std::to_string(index++);
+        if (recipe.is_object()) {
+          if (auto n = recipe.find("name"); n != recipe.end() && n->is_string() &&
+                                            !n->get_ref<const std::string&>().empty()) {
+            name = n->get<std::string>();
+          }
+        }
+        bank.music_recipes_.push_back(MusicRecipe{std::move(name), recipe.dump()});
+      }
+    } else {
+      read_list("bgm", bank.bgm_);  // not a list: logged and counted as there
+    }
+  } else {
+    read_list("bgm", bank.bgm_);
+  }
   read_list("se", bank.se_);
   return bank;
 }

@@ -384,29 +384,33 @@ std::shared_ptr<AudioClip> Synthesise(const Recipe& r) {
       mix[2 * i + 1] += mono[i] * gr;
     }
   }
+  std::vector<float>().swap(mono);  // not needed past here: freed before the clip is made
   LowPass(mix, 2, 0, r.lowpass, r.loop);
   LowPass(mix, 2, 1, r.lowpass, r.loop);
 
   if (r.echo_mix > 0) {
     const auto d = std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(r.echo_delay * kRate)));
-    std::vector<float> wet(mix.size(), 0.0f);
-    // wet[i] = feedback-comb of the dry signal; a loop runs two laps so the wrapped tail of
-    // the first lap is heard at the start.
+    // The feedback comb of the dry signal, added in place: the delay line holds everything
+    // the wet signal needs, so no second buffer the size of the clip. A loop runs two laps so
+    // the wrapped tail of the first lap is heard at the start; only the last lap writes, and
+    // it writes each sample after reading it, so every read is of the dry signal.
     const std::size_t laps = r.loop ? 2 : 1;
+    const auto mix_gain = static_cast<float>(r.echo_mix);
     std::vector<float> line(d * 2, 0.0f);
     std::size_t pos = 0;
     for (std::size_t lap = 0; lap < laps; ++lap) {
+      const bool last = lap + 1 == laps;
       for (std::size_t i = 0; i < frames; ++i) {
         for (int c = 0; c < 2; ++c) {
+          const std::size_t at = 2 * i + static_cast<std::size_t>(c);
           const float delayed = line[pos * 2 + static_cast<std::size_t>(c)];
-          const float in = mix[2 * i + static_cast<std::size_t>(c)];
+          const float in = mix[at];
           line[pos * 2 + static_cast<std::size_t>(c)] = in + delayed * static_cast<float>(r.echo_feedback);
-          if (lap + 1 == laps) wet[2 * i + static_cast<std::size_t>(c)] = delayed;
+          if (last) mix[at] = in + delayed * mix_gain;
         }
         if (++pos == d) pos = 0;
       }
     }
-    for (std::size_t i = 0; i < mix.size(); ++i) mix[i] += wet[i] * static_cast<float>(r.echo_mix);
   }
 
   if (!r.loop) {
@@ -423,21 +427,19 @@ std::shared_ptr<AudioClip> Synthesise(const Recipe& r) {
   float peak = 0;
   for (float s : mix) peak = std::max(peak, std::fabs(s) * static_cast<float>(r.gain));
   const float scale = static_cast<float>(r.gain) * (peak > 0.98f ? 0.98f / peak : 1.0f);
-  std::vector<std::int16_t> pcm(mix.size());
-  for (std::size_t i = 0; i < mix.size(); ++i) {
-    const float x = std::clamp(mix[i] * scale, -1.0f, 1.0f) * 32767.0f;
-    pcm[i] = static_cast<std::int16_t>(x >= 0 ? x + 0.5f : x - 0.5f);
-  }
+  auto quantise = [scale](float m) {
+    const float x = std::clamp(m * scale, -1.0f, 1.0f) * 32767.0f;
+    return static_cast<std::int16_t>(x >= 0 ? x + 0.5f : x - 0.5f);
+  };
   // Most effects are centred: a clip whose two sides are the same sample for sample is kept
-  // as one channel, half the memory; the mixer's backend widens it when it plays.
+  // as one channel, half the memory; the mixer's backend widens it when it plays. Judged
+  // first, so only the buffer that is kept is ever made.
   bool centred = true;
-  for (std::size_t i = 0; centred && i + 1 < pcm.size(); i += 2) centred = pcm[i] == pcm[i + 1];
-  if (centred) {
-    std::vector<std::int16_t> mono(pcm.size() / 2);
-    for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = pcm[2 * i];
-    return std::make_shared<AudioClip>(r.name, std::move(mono), AudioClip::kFrequency, 1);
-  }
-  return std::make_shared<AudioClip>(r.name, std::move(pcm));
+  for (std::size_t i = 0; centred && i + 1 < mix.size(); i += 2) centred = quantise(mix[i]) == quantise(mix[i + 1]);
+  const std::size_t channels = centred ? 1 : 2;
+  std::vector<std::int16_t> pcm(mix.size() / 2 * channels);
+  for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = quantise(mix[centred ? 2 * i : i]);
+  return std::make_shared<AudioClip>(r.name, std::move(pcm), AudioClip::kFrequency, static_cast<int>(channels));
 }
 
 SynthOutcome Fail(std::string name, std::string error) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <span>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -103,7 +104,13 @@ void App::OnComponentAdded(Behaviour* b) {
   b->order_ = next_order_++;
   behaviours_.push_back(b);
   orders_.push_back(b->order_);
-  hooked_dirty_ = true;
+  // The newest behaviour comes last in creation order, where a rebuild would put it too.
+  if (!hooked_dirty_) {
+    for (auto& list : hooked_) {
+      b->hook_index_[&list - hooked_] = list.size();
+      list.push_back(b);
+    }
+  }
   b->registered_ = true;
   if (awake_batch_depth_ > 0) {
     pending_awake_.push_back(b);
@@ -141,20 +148,47 @@ void App::RefreshBehaviour(Behaviour& b) {
   }
 }
 
+namespace {
+
+void CollectSubtree(GameObject& g, std::vector<GameObject*>& out) {
+  out.push_back(&g);
+  for (Transform* c : g.transform().children()) CollectSubtree(c->gameObject(), out);
+}
+
+}  // namespace
+
 void App::OnActiveChanged(GameObject& root) {
+  // Most objects switched on and off are single pictures: no subtree list for those.
+  if (root.transform().children().empty()) {
+    RefreshActiveObject(root);
+    return;
+  }
   std::vector<GameObject*> subtree;
-  std::function<void(GameObject&)> collect = [&](GameObject& g) {
-    subtree.push_back(&g);
-    for (Transform* c : g.transform().children()) collect(c->gameObject());
-  };
-  collect(root);
-  for (GameObject* g : subtree) {
-    // Copy: hooks may add components.
-    std::vector<Behaviour*> bs;
+  CollectSubtree(root, subtree);
+  for (GameObject* g : subtree) RefreshActiveObject(*g);
+}
+
+void App::RefreshActiveObject(GameObject& object) {
+  GameObject* g = &object;
+  {
+    // Copy: hooks may add components (a few fit on the stack).
+    constexpr std::size_t kFew = 8;
+    Behaviour* few[kFew];
+    std::vector<Behaviour*> many;
+    std::size_t count = 0;
     for (const auto& c : g->components()) {
-      if (auto* b = c->AsBehaviour()) bs.push_back(b);
+      auto* b = c->AsBehaviour();
+      if (b == nullptr) continue;
+      if (count < kFew) {
+        few[count] = b;
+      } else {
+        if (count == kFew) many.assign(few, few + kFew);
+        many.push_back(b);
+      }
+      ++count;
     }
-    for (Behaviour* b : bs) {
+    Behaviour* const* first = count <= kFew ? few : many.data();
+    for (Behaviour* b : std::span<Behaviour* const>(first, count)) {
       if (b->destroying_) continue;
       if (g->activeInHierarchy()) {
         if (!b->awoken_) {
@@ -529,7 +563,7 @@ void App::RunUpdates(int which) {
   if (hooked_dirty_) RebuildHooked();
   // Behaviours that come during the pass wait for the next one, as they always did; the list
   // is not remade while it is walked (a behaviour that goes is nulled in place).
-  const std::vector<Behaviour*>& list = hooked_[which];
+  std::vector<Behaviour*>& list = hooked_[which];
   size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = list[i];
@@ -543,7 +577,11 @@ void App::RunUpdates(int which) {
     });
     // Found to be the default (unless the hook destroyed its own behaviour: then it is gone
     // from the list, nulled in place).
-    if (list[i] == b && (b->default_hooks_ & skip) != 0) hooked_dirty_ = true;
+    // Its place is emptied; the list is remade when it next needs to be anyway.
+    if (list[i] == b && (b->default_hooks_ & skip) != 0) {
+      list[i] = nullptr;
+      b->hook_index_[which] = Behaviour::kNoHookIndex;
+    }
   }
 }
 

@@ -104,6 +104,7 @@ class App final {
   void RegisterObject(std::unique_ptr<GameObject> go);
   void OnComponentAdded(Behaviour* b);
   void OnActiveChanged(GameObject& go);  // activeInHierarchy of go's subtree may have changed
+  void RefreshActiveObject(GameObject& go);  // the same for go alone
   void OnEnabledChanged(Behaviour& b);
   void ScheduleDestroy(Object* object, float delay);
   void DestroyNow(Object* object);

@@ -54,12 +54,13 @@ void GameObject::RefreshActive(bool parent_active) {
     return;
   }
   // Mark the whole subtree first so hooks see a consistent hierarchy.
-  std::function<void(GameObject&, bool)> mark = [&](GameObject& g, bool pa) {
-    g.active_in_hierarchy_ = g.active_self_ && pa;
-    for (Transform* child : g.transform_->children()) mark(child->gameObject(), g.active_in_hierarchy_);
-  };
-  mark(*this, parent_active);
+  MarkActive(parent_active);
   App::Current().OnActiveChanged(*this);
+}
+
+void GameObject::MarkActive(bool parent_active) {
+  active_in_hierarchy_ = active_self_ && parent_active;
+  for (Transform* child : transform_->children()) child->gameObject().MarkActive(active_in_hierarchy_);
 }
 
 int GameObject::scene() const {

@@ -95,6 +95,7 @@ class GameObject final : public Object {
  private:
   bool IsDetached(const Component* c) const;
   void RefreshActive(bool parent_active);
+  void MarkActive(bool parent_active);
 
   std::string tag_ = "Untagged";
   int layer_ = 0;

@@ -9,6 +9,7 @@
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/render/camera.h"
 
 namespace engine {
@@ -20,9 +21,13 @@ void Remove(std::vector<T*>& v, T* p) {
 }
 }  // namespace
 
-RenderSystem::RenderSystem(std::unique_ptr<Renderer> renderer) : renderer_(std::move(renderer)) {}
+RenderSystem::RenderSystem(std::unique_ptr<Renderer> renderer) : renderer_(std::move(renderer)) {
+  scene_hook_ = SceneManager::AddSceneLoadedHook(
+      [this](const Scene&, LoadSceneMode) { sprites_.ReleaseUndrawnAfterNextFrame(); });
+}
 
 RenderSystem::~RenderSystem() {
+  SceneManager::RemoveSceneLoadedHook(scene_hook_);
   // Textures before the backend that made them.
   frame_.Clear();
   sprites_.Clear();
@@ -45,9 +50,26 @@ void RenderSystem::Register(Camera* c) {
 }
 void RenderSystem::Unregister(Camera* c) { Remove(cameras_, c); }
 void RenderSystem::Register(WorldDrawable* d) {
-  if (std::find(drawables_.begin(), drawables_.end(), d) == drawables_.end()) drawables_.push_back(d);
+  if (d == nullptr || !drawable_at_.emplace(d, drawables_.size()).second) return;
+  drawables_.push_back(d);
 }
-void RenderSystem::Unregister(WorldDrawable* d) { Remove(drawables_, d); }
+void RenderSystem::Unregister(WorldDrawable* d) {
+  auto it = drawable_at_.find(d);
+  if (it == drawable_at_.end()) return;
+  drawables_[it->second] = nullptr;
+  drawable_at_.erase(it);
+  if (++drawable_holes_ > 64 && drawable_holes_ * 2 > drawables_.size()) CompactDrawables();
+}
+void RenderSystem::CompactDrawables() {
+  std::size_t w = 0;
+  for (WorldDrawable* d : drawables_) {
+    if (d == nullptr) continue;
+    drawable_at_[d] = w;
+    drawables_[w++] = d;
+  }
+  drawables_.resize(w);
+  drawable_holes_ = 0;
+}
 void RenderSystem::Register(OverlayDrawable* o) {
   if (std::find(overlays_.begin(), overlays_.end(), o) == overlays_.end()) overlays_.push_back(o);
 }
@@ -91,6 +113,7 @@ const DrawList& RenderSystem::BuildFrame() {
     Vector3 cam_pos = cam->transform().position();
     Vector3 fwd = cam->transform().forward();
     for (WorldDrawable* d : drawables_) {
+      if (d == nullptr) continue;
       const GameObject& go = d->drawObject();
       if ((cam->cullingMask() & (1u << (go.layer() & 31))) == 0) continue;
       float dist = Vector3::Dot(go.transform().position() - cam_pos, fwd);

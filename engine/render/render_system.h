@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/system.h"
@@ -82,6 +83,7 @@ class RenderSystem final : public System {
  private:
   std::unique_ptr<Renderer> renderer_;
   SpriteCache sprites_;
+  int scene_hook_ = -1;
   TextCache texts_;
   DrawList frame_;
   // While a frame is built, every sprite asks for the letterbox (through its camera, several
@@ -91,6 +93,12 @@ class RenderSystem final : public System {
   std::vector<Camera*> cameras_;
   std::vector<WorldDrawable*> drawables_;
   std::vector<OverlayDrawable*> overlays_;
+  // Where each drawable stands in drawables_: a board shows and hides hundreds of pictures
+  // in one turn, and a search of the whole list for each made that quadratic. A drawable
+  // that goes leaves an empty place (the order of the rest is kept) until enough gather.
+  std::unordered_map<const WorldDrawable*, std::size_t> drawable_at_;
+  std::size_t drawable_holes_ = 0;
+  void CompactDrawables();
 };
 
 }  // namespace engine

@@ -107,6 +107,14 @@ void SpriteCache::EndFrame(std::size_t max_entries, std::int64_t max_age) {
   const std::int64_t drawn = frame_;  // entries used in the frame that ends
   ++frame_;
   budget_used_ = 0;
+  if (release_undrawn_) {
+    release_undrawn_ = false;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+      auto next = std::next(it);
+      if (it->second.last_used < drawn) Forget(it);
+      it = next;
+    }
+  }
   if (entries_.size() > max_entries) {
     for (auto it = entries_.begin(); it != entries_.end();) {
       auto next = std::next(it);

@@ -36,6 +36,11 @@ class SpriteCache final {
   // and, when the rasters kept pass `maxBytes`, the least recently used of those not drawn
   // this frame until they fit (a zoomed map leaves a raster per tile and zoom step).
   void EndFrame(std::size_t max_entries = 512, std::int64_t max_age = 600);
+  // After a scene change: the end of the next frame (the new scene's first) lets go of every
+  // raster that frame did not draw, so the scene left behind does not hold its art on top of
+  // the new scene's (on a play board that was half the rasters). Art the two scenes share is
+  // drawn in that frame and stays; a later return rasterises the rest again.
+  void ReleaseUndrawnAfterNextFrame() { release_undrawn_ = true; }
   std::size_t maxBytes = 16u << 20;
   std::size_t bytes() const { return bytes_; }
   void Clear() {
@@ -66,6 +71,7 @@ class SpriteCache final {
   std::map<Key, std::future<SurfacePtr>> prefetches_;
   std::int64_t frame_ = 0;
   int budget_used_ = 0;
+  bool release_undrawn_ = false;
   std::uint64_t rasterizations_ = 0;
 };
 

@@ -71,8 +71,8 @@ TextCache::TextCache() {
 
 TextCache::~TextCache() {
   entries_.clear();
-  for (auto& [k, f] : fonts_) {
-    if (f != nullptr) TTF_CloseFont(f);
+  for (auto& [k, face] : fonts_) {
+    if (face.font != nullptr) TTF_CloseFont(face.font);
   }
   fonts_.clear();
   // After the fonts that read from them.
@@ -101,30 +101,46 @@ const TextCache::MappedFile& TextCache::MapFont(const std::string& path) {
 
 TTF_Font* TextCache::OpenFont(const Font& font, int pixel_size, int outline) {
   if (!ttf_ok_) return nullptr;
-  auto key = std::make_tuple(font, pixel_size, outline);
-  auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second;
-  // Every size of a font reads the same file: mapped once, each opening reads memory rather
-  // than seeking and reading the file glyph by glyph (a title's labels took a frame's time).
-  const MappedFile& file = MapFont(font.path);
-  TTF_Font* f = nullptr;
-  if (file.data != nullptr && file.size <= static_cast<std::size_t>(INT32_MAX)) {
-    SDL_RWops* rw = SDL_RWFromConstMem(file.data, static_cast<int>(file.size));
-    if (rw != nullptr) f = TTF_OpenFontIndexRW(rw, 1, pixel_size, font.index);
-  } else {
-    f = TTF_OpenFontIndex(font.path.c_str(), pixel_size, font.index);
-  }
-  if (f == nullptr) {
-    if (!reported_[font]) {
-      LogError("Text: cannot open the font " + font.path + ": " + TTF_GetError());
-      reported_[font] = true;
+  auto it = fonts_.find(font);
+  if (it == fonts_.end()) {
+    OpenFace face;
+    // The face reads its glyphs from the file as it needs them (again after every re-size):
+    // mapped, those reads are memory, not a seek and a read each (a title's labels took a
+    // frame's time).
+    const MappedFile& file = MapFont(font.path);
+    if (file.data != nullptr && file.size <= static_cast<std::size_t>(INT32_MAX)) {
+      if (SDL_RWops* rw = SDL_RWFromConstMem(file.data, static_cast<int>(file.size))) {
+        face.font = TTF_OpenFontIndexRW(rw, 1, pixel_size, font.index);
+      }
+    } else {
+      face.font = TTF_OpenFontIndex(font.path.c_str(), pixel_size, font.index);
     }
-  } else {
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    if (outline > 0) TTF_SetFontOutline(f, outline);
+    if (face.font == nullptr) {
+      if (!reported_[font]) {
+        LogError("Text: cannot open the font " + font.path + ": " + TTF_GetError());
+        reported_[font] = true;
+      }
+    } else {
+      TTF_SetFontHinting(face.font, TTF_HINTING_LIGHT);
+      face.pixel_size = pixel_size;
+    }
+    it = fonts_.emplace(font, face).first;
   }
-  fonts_[key] = f;
-  return f;
+  OpenFace& face = it->second;
+  if (face.font == nullptr) return nullptr;
+  // Each change empties the face's glyph cache, so only a change is passed on.
+  if (face.pixel_size != pixel_size) {
+    if (TTF_SetFontSize(face.font, pixel_size) != 0) {
+      LogError("Text: cannot size the font " + font.path + ": " + TTF_GetError());
+      return nullptr;
+    }
+    face.pixel_size = pixel_size;
+  }
+  if (face.outline != outline) {
+    TTF_SetFontOutline(face.font, outline);
+    face.outline = outline;
+  }
+  return face.font;
 }
 
 std::vector<std::string> TextCache::WrapLines(TTF_Font* font, const std::string& text, int width) {
@@ -216,7 +232,6 @@ std::shared_ptr<TextRaster> TextCache::Render(Renderer& renderer, const TextKey&
   int outline = std::clamp(key.outline, 0, px / 2 + 1);
   TTF_Font* font = OpenFont(key.font, px, 0);
   if (font == nullptr || key.text.empty()) return out;
-  TTF_Font* ofont = outline > 0 ? OpenFont(key.font, px, outline) : nullptr;
   int wrap = key.wrap_width > 0 ? std::max(1, key.wrap_width - 2 * outline) : 0;
   std::vector<std::string> lines = WrapLines(font, key.text, wrap);
   out->padding = outline;
@@ -257,7 +272,10 @@ std::shared_ptr<TextRaster> TextCache::Render(Renderer& renderer, const TextKey&
     return tex;
   };
   out->body = make_layer(font, 0);
-  if (ofont != nullptr) out->outline = make_layer(ofont, outline);
+  // The outline is the same face grown: set only after the body is drawn and measured.
+  if (outline > 0) {
+    if (TTF_Font* ofont = OpenFont(key.font, px, outline)) out->outline = make_layer(ofont, outline);
+  }
   return out;
 }
 

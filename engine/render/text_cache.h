@@ -67,7 +67,10 @@ class TextCache final {
   // Splits text into lines that fit `width` pixels (0 = only at line feeds), breaking
   // between words and between CJK characters; a word wider than the line is split.
   static std::vector<std::string> WrapLines(TTF_Font* font, const std::string& text, int width);
-  // The font at a pixel size (and outline), opened once; null when it cannot be opened.
+  // The font set to a pixel size (and outline); null when it cannot be opened. Each font
+  // file is opened once and re-sized on demand (a face per size costs about 300 KB of glyph
+  // cache and hinting tables, and the game's texts use dozens of sizes), so the handle holds
+  // this size only until the next call for the same file.
   TTF_Font* OpenFont(const Font& font, int pixel_size, int outline);
 
  private:
@@ -77,7 +80,12 @@ class TextCache final {
     std::int64_t last_used = 0;
   };
   std::map<TextKey, Entry> entries_;
-  std::map<std::tuple<Font, int, int>, TTF_Font*> fonts_;
+  struct OpenFace {
+    TTF_Font* font = nullptr;
+    int pixel_size = 0;
+    int outline = 0;
+  };
+  std::map<Font, OpenFace> fonts_;
   struct MappedFile {
     void* data = nullptr;  // null when the file could not be mapped
     std::size_t size = 0;

@@ -27,13 +27,16 @@ class SoundManagerTest : public ::testing::Test {
 
 TEST(SoundPoolAsset, ListsAClipForEveryMemberWithTheWorldSoundsAndPotsByPosition) {
   SoundRun sound;
-  const SoundPool& pool = SoundManager::SoundPool();
-  ASSERT_EQ(pool.Bgm().size(), static_cast<std::size_t>(SoundName::BgmCount));
+  SoundPool& pool = SoundManager::SoundPool();
+  ASSERT_EQ(pool.BgmNames().size(), static_cast<std::size_t>(SoundName::BgmCount));
   ASSERT_EQ(pool.Se().size(), static_cast<std::size_t>(SoundName::SeCount));
   for (int v = 0; v < SoundName::BgmCount; ++v) {
     const std::string name = SoundName::ToString(static_cast<SoundName::Bgm>(v));
-    EXPECT_EQ(pool.Bgm()[static_cast<std::size_t>(v)]->name(), name);
-    EXPECT_GT(pool.Bgm()[static_cast<std::size_t>(v)]->length(), 4.0f) << name;
+    EXPECT_EQ(pool.BgmNames()[static_cast<std::size_t>(v)], name);
+    std::shared_ptr<engine::AudioClip> clip = pool.Music(name);
+    ASSERT_NE(clip, nullptr) << name;
+    EXPECT_EQ(clip->name(), name);
+    EXPECT_GT(clip->length(), 4.0f) << name;
   }
   std::vector<std::string> names;
   for (const auto& clip : pool.Se()) {
@@ -52,6 +55,46 @@ TEST(SoundPoolAsset, ListsAClipForEveryMemberWithTheWorldSoundsAndPotsByPosition
     EXPECT_EQ(names[static_cast<std::size_t>(v - 1)], SoundName::ToString(member)) << v;
   }
   EXPECT_EQ(names[50], "SE_Boil");
+}
+
+// Only the piece asked for last is held; a piece asked for again is the same sound.
+TEST(SoundPoolMusic, KeepsOnlyThePieceAskedForLastAndRemakesTheSameSamples) {
+  SoundRun sound;
+  SoundPool& pool = SoundManager::SoundPool();
+  EXPECT_EQ(pool.Music("BGM_NoSuchPiece"), nullptr);
+  std::shared_ptr<engine::AudioClip> first = pool.Music("BGM_GameNormal");
+  ASSERT_NE(first, nullptr);
+  const std::vector<std::int16_t> samples = first->data();
+  std::weak_ptr<engine::AudioClip> gone = first;
+  first.reset();
+  EXPECT_EQ(pool.Music("BGM_GameNormal"), pool.KeptMusic("BGM_GameNormal")) << "asked twice: one clip";
+  ASSERT_NE(pool.Music("BGM_GameCycle"), nullptr);
+  EXPECT_EQ(pool.KeptMusic("BGM_GameNormal"), nullptr);
+  EXPECT_TRUE(gone.expired()) << "the pool let go of the piece it no longer plays";
+  EXPECT_NE(pool.KeptMusic("BGM_GameCycle"), nullptr);
+  std::shared_ptr<engine::AudioClip> again = pool.Music("BGM_GameNormal");
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->data() == samples);
+  EXPECT_EQ(pool.KeptMusic("BGM_GameCycle"), nullptr);
+}
+
+// The pool made on the worker under the loading gauge holds the first piece (the title's)
+// when it is handed over, and the same effects as the pool made here.
+TEST(SoundPoolMusic, TheBackgroundPoolArrivesWithTheFirstPiece) {
+  SoundRun sound;
+  std::shared_ptr<SoundPool> later = SoundPool::LoadAsync().get();
+  ASSERT_FALSE(later->BgmNames().empty());
+  const std::string& first = later->BgmNames().front();
+  ASSERT_NE(later->KeptMusic(first), nullptr);
+  for (std::size_t i = 1; i < later->BgmNames().size(); ++i) {
+    EXPECT_EQ(later->KeptMusic(later->BgmNames()[i]), nullptr) << later->BgmNames()[i];
+  }
+  SoundPool& here = SoundManager::SoundPool();
+  EXPECT_TRUE(later->KeptMusic(first)->data() == here.Music(first)->data());
+  ASSERT_EQ(later->Se().size(), here.Se().size());
+  for (std::size_t i = 0; i < here.Se().size(); ++i) {
+    EXPECT_TRUE(later->Se()[i]->data() == here.Se()[i]->data()) << here.Se()[i]->name();
+  }
 }
 
 TEST(SoundNameText, MembersAndNoneAsText) {

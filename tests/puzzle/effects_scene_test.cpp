@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,55 @@ TEST_F(EffectsScene, FallingCellsBurstBelowTheBoardAndReturnToTheirPool) {
   }));
   EXPECT_EQ(gc->fallPool.size(), pool);
   EXPECT_EQ(gc->score, 600);
+}
+
+// A fall bigger than the popups made in advance still shows a "100" for every burst, each
+// where its cell burst; once hidden again they serve the turn's later pops.
+TEST_F(EffectsScene, EveryBurstShowsItsOwnPopupAndHiddenPopupsServeAgain) {
+  // A red row and column hold 67 yellows; a red landing at the column's foot drops them all.
+  std::string map;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < (y % 2 == 0 ? 11 : 10); ++x) {
+      if (x > 0) map += ".";
+      map += y == 0 || x == 0 ? (y == 7 ? "0" : "3") : "2";
+    }
+    if (y < 7) map += ";";
+  }
+  Open(map);
+  auto shown = [&] {
+    std::vector<engine::Vector3> at;
+    for (const auto& p : gc->pointPopupPool) {
+      if (p && p->activeSelf()) at.push_back(p->transform().position());
+    }
+    return at;
+  };
+  ASSERT_TRUE(shown().empty());
+  Land(0, 7, BT::Red);
+  std::vector<engine::Vector3> falls;
+  for (auto& c : gc->dropBubbleList) {
+    if (!c) continue;
+    // Far below the board, so every one bursts in the next frame, where it is.
+    c->transform().position({c->transform().position().x, -20, 0});
+    falls.push_back(c->transform().position());
+  }
+  ASSERT_GT(falls.size(), 60u);
+  run->Step();
+  const std::vector<engine::Vector3> popups = shown();
+  ASSERT_EQ(popups.size(), falls.size() + 1) << "one per burst and the landing's first pop";
+  for (const engine::Vector3& f : falls) {
+    const bool found = std::any_of(popups.begin(), popups.end(), [&](const engine::Vector3& p) {
+      return std::abs(p.x - f.x * 1.01f) < 0.1f && std::abs(p.y - f.y * 1.01f) < 0.5f;
+    });
+    EXPECT_TRUE(found) << "no popup at the burst at x " << f.x;
+  }
+  // The turn's later pops, one every 0.1 s, come after the bursts' popups have gone.
+  run->StepSeconds(0.7f);
+  ASSERT_GE(gc->eraseBubbleList.size(), 5u);
+  const size_t made = gc->pointPopupPool.size();
+  ASSERT_TRUE(run->StepUntil(200, [&] { return gc->eraseBubbleList.empty(); }));
+  run->StepSeconds(1);
+  EXPECT_TRUE(shown().empty()) << "every popup hides after its time";
+  EXPECT_EQ(gc->pointPopupPool.size(), made) << "the later pops took popups that had hidden";
 }
 
 TEST_F(EffectsScene, BoardScrollsToItsNewLowestRowAtItsRowCountsPace) {

@@ -518,4 +518,29 @@ TEST_F(GameScene, PointPopupsReadAsNumbersAtTheWindowsSize) {
   }
 }
 
+// The pops' and falls' "100" comes from a pool now; it must look just as a fresh copy of the
+// template did, where the copy would have been.
+TEST_F(GameScene, APooledPointPopupLooksLikeACopyOfItsTemplate) {
+  Open(1, engine::SdlRenderer::CreateOffscreen({720, 1280}));
+  PlayReady();
+  gc->cat1MotionAnimator->speed(0);
+  gc->cat2MotionAnimator->speed(0);
+  run->Step(10);
+  auto* render = run->app().GetSystem<engine::RenderSystem>();
+  engine::SurfacePtr before = render->Capture();
+  const engine::Vector3 at{0.4f, -1.6f, 0};
+  engine::GameObject* temp = gc->pointObject100.get();
+  ASSERT_NE(temp, nullptr);
+  engine::GameObject* copy = gc->GenerateGameObject(temp, temp->transform().parent(), at, temp->transform().localScale());
+  run->Step();
+  engine::SurfacePtr fresh = render->Capture();
+  engine::DestroyImmediate(copy);
+  ASSERT_NE(gc->PointPopup(at), nullptr);
+  run->Step();
+  engine::SurfacePtr pooled = render->Capture();
+  ASSERT_TRUE(before && fresh && pooled);
+  EXPECT_GE(Changed(before.get(), pooled.get()).height(), 22) << "the pooled popup is drawn";
+  EXPECT_EQ(Changed(fresh.get(), pooled.get()).width(), 0) << "and looks as the copy did";
+}
+
 }  // namespace

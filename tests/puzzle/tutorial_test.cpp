@@ -11,8 +11,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/image.h"
 #include "foundation/save_data.h"
 #include "puzzle/game_controller.h"
+#include "stagedata/map_token.h"
 #include "tests/puzzle/game_fixture.h"
 #include "tests/puzzle/play_scene_test.h"
 
@@ -95,6 +98,33 @@ INSTANTIATE_TEST_SUITE_P(Stages, FirstPages,
                                            FirstCase{8, 6, {1, 0, 0}}, FirstCase{12, 8, {0, 1, 0}},
                                            FirstCase{15, 9, {0, 0, 1}}, FirstCase{6, -1, {0, 0, 0}},
                                            FirstCase{9, -1, {0, 0, 0}}, FirstCase{31, -1, {0, 0, 0}}));
+
+// A stage with a page is where some cell kind first shows up on the shipped boards; its page
+// must picture that kind, or the page explains something the board does not hold.
+TEST_F(Tutorials, EachPagePicturesTheCellItsStageIntroduces) {
+  Open(1);
+  int checked = 0;
+  for (const MapTokenInfo& t : MapTokens::All()) {
+    if (!t.inStageMaps || t.PlainColour() || t.coverMark || t.firstStage <= 1) continue;
+    const int page = GameController::TutorialFirstPage(t.firstStage);
+    if (page < 0) continue;
+    ++checked;
+    SCOPED_TRACE(std::string("token ") + t.letter + ", stage " + std::to_string(t.firstStage));
+    ASSERT_LT(static_cast<size_t>(page), gc->tutorialFirstList.size());
+    engine::GameObject* p = gc->tutorialFirstList[static_cast<size_t>(page)].get();
+    ASSERT_NE(p, nullptr);
+    engine::Transform* pic = p->transform().Find("Picture");
+    ASSERT_NE(pic, nullptr);
+    const engine::Image* img = pic->gameObject().GetComponent<engine::Image>();
+    ASSERT_TRUE(img != nullptr && img->sprite() != nullptr);
+    const engine::SpritePtr& kindArt = gc->bubbleSpriteList[static_cast<size_t>(t.kind)];
+    ASSERT_NE(kindArt, nullptr);
+    EXPECT_EQ(img->sprite()->name(), kindArt->name());
+  }
+  // The rotating board, bombs, drop and growth targets, hidden, ice, repainter, star, crate
+  // and cage cells all open with a page.
+  EXPECT_GE(checked, 10);
+}
 
 TEST_F(Tutorials, DebugTutorialSwitchGivesTheItemAtEveryPlay) {
   GameController::DebugTutorialFlg = true;

@@ -119,6 +119,39 @@ TEST_F(LifecycleTest, ParentDeactivationReachesChildren) {
   EXPECT_EQ(journal, (Journal{"c.Awake", "c.OnEnable", "c.OnDisable", "c.OnEnable"}));
 }
 
+// Each behaviour of a switched object hears of it once, in component order, however many
+// the object has (a lone object and one with children take different ways).
+TEST_F(LifecycleTest, SwitchingAnObjectReachesEachOfItsBehavioursInOrder) {
+  for (const int count : {1, 8, 9, 20}) {
+    for (const bool withChild : {false, true}) {
+      SCOPED_TRACE(std::to_string(count) + (withChild ? " with a child" : " alone"));
+      GameObject* go = GameObject::Create("a");
+      if (withChild) GameObject::Create("kid", &go->transform())->AddComponent<Probe>("kid");
+      Journal on, off;
+      for (int i = 0; i < count; ++i) {
+        std::string id = "b";
+        id += std::to_string(i);
+        go->AddComponent<Probe>(id);
+        on.push_back(id + ".OnEnable");
+        off.push_back(id + ".OnDisable");
+      }
+      if (withChild) {
+        on.push_back("kid.OnEnable");
+        off.push_back("kid.OnDisable");
+      }
+      run.Step();
+      journal.clear();
+      go->SetActive(false);
+      EXPECT_EQ(journal, off);
+      journal.clear();
+      go->SetActive(true);
+      EXPECT_EQ(journal, on);
+      engine::DestroyImmediate(go);
+      journal.clear();
+    }
+  }
+}
+
 TEST_F(LifecycleTest, DisabledBehaviourStartsOnlyWhenEnabled) {
   GameObject* go = GameObject::Create("a");
   auto* p = go->AddComponent<Probe>("a");

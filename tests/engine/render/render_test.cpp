@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <memory>
 #include <string>
 
@@ -12,7 +14,9 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_cache.h"
 #include <SDL_ttf.h>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include "engine/testing/runner.h"
 
 namespace {
@@ -307,6 +311,40 @@ TEST_F(TextCacheTest, UnchangedTextIsRenderedOnceAndChangesRenderAgain) {
   EXPECT_EQ(o->width, a->width + 6) << "outline padding on both sides";
 }
 
+// One face serves every size and outline of a font file: whatever sizes came before, it
+// draws the glyphs a face opened at that size draws.
+TEST_F(TextCacheTest, AFaceResizedBetweenUsesDrawsAsOneOpenedAtTheSize) {
+  const Font font = Font::Default();
+  const char* text = "关卡 Level 7";
+  struct Use { int size; int outline; };
+  for (Use use : {Use{20, 0}, Use{40, 3}, Use{20, 0}, Use{33, 2}, Use{40, 0}, Use{33, 2}}) {
+    SCOPED_TRACE(std::to_string(use.size) + "/" + std::to_string(use.outline));
+    TTF_Font* shared = cache.OpenFont(font, use.size, use.outline);
+    ASSERT_NE(shared, nullptr);
+    TTF_Font* fresh = TTF_OpenFontIndex(font.path.c_str(), use.size, font.index);
+    ASSERT_NE(fresh, nullptr);
+    TTF_SetFontHinting(fresh, TTF_HINTING_LIGHT);
+    TTF_SetFontOutline(fresh, use.outline);
+    EXPECT_EQ(TTF_FontHeight(shared), TTF_FontHeight(fresh));
+    EXPECT_EQ(TTF_FontLineSkip(shared), TTF_FontLineSkip(fresh));
+    SDL_Surface* a = TTF_RenderUTF8_Blended(shared, text, SDL_Color{255, 255, 255, 255});
+    SDL_Surface* b = TTF_RenderUTF8_Blended(fresh, text, SDL_Color{255, 255, 255, 255});
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    ASSERT_EQ(a->w, b->w);
+    ASSERT_EQ(a->h, b->h);
+    bool same = true;
+    for (int y = 0; y < a->h && same; ++y) {
+      same = std::memcmp(static_cast<const char*>(a->pixels) + y * a->pitch,
+                         static_cast<const char*>(b->pixels) + y * b->pitch,
+                         static_cast<std::size_t>(a->w) * 4) == 0;
+    }
+    EXPECT_TRUE(same);
+    SDL_FreeSurface(a);
+    SDL_FreeSurface(b);
+    TTF_CloseFont(fresh);
+  }
+}
+
 TEST_F(TextCacheTest, WrapsBetweenWordsAndCjkCharactersAndKeepsMarkupLiteral) {
   TTF_Font* f = cache.OpenFont(Font::Default(), 20, 0);
   ASSERT_NE(f, nullptr);
@@ -344,6 +382,44 @@ TEST(Utf8, LengthCountsCodePointsAndInvalidBytes) {
   EXPECT_EQ(Utf8Length("abc"), 3u);
   EXPECT_EQ(Utf8Length("猫ä"), 2u);
   EXPECT_EQ(Utf8Length("\xff\xfe"), 2u);
+}
+
+// Pictures of one order and depth draw in the order they were last shown: hiding keeps the
+// others' order and a picture shown again comes last, however many come and go (a turn
+// hides and shows hundreds).
+TEST_F(SpriteDraw, PicturesOfOneOrderDrawInTheOrderTheyWereLastShown) {
+  std::vector<GameObject*> pictures;
+  for (int i = 0; i < 200; ++i) {
+    GameObject* go = GameObject::Create("Picture");
+    go->transform().position({static_cast<float>(i) * 0.01f, 0, 0});
+    go->AddComponent<SpriteRenderer>()->sprite(Sprite::FromSvg("dot", R"(<svg width="10" height="10"></svg>)"));
+    pictures.push_back(go);
+  }
+  std::vector<int> expected;
+  for (int i = 0; i < 200; ++i) {
+    if (i % 4 == 0) {
+      expected.push_back(i);
+    } else {
+      pictures[static_cast<size_t>(i)]->SetActive(false);
+    }
+  }
+  for (int i : {7, 3, 150, 99}) {
+    pictures[static_cast<size_t>(i)]->SetActive(true);
+    expected.push_back(i);
+  }
+  // And some go after the list has been tidied.
+  for (int i : {8, 3, 196}) {
+    pictures[static_cast<size_t>(i)]->SetActive(false);
+    expected.erase(std::find(expected.begin(), expected.end(), i));
+  }
+  const DrawList& f = Frame();
+  ASSERT_EQ(f.commands.size(), 1 + expected.size());
+  std::vector<int> drawn;
+  for (std::size_t k = 1; k < f.commands.size(); ++k) {
+    const FRectPx& d = f.commands[k].dst;
+    drawn.push_back(static_cast<int>(std::lround((d.x + d.w / 2 - 360) / 100 / 0.01f)));
+  }
+  EXPECT_EQ(drawn, expected);
 }
 
 }  // namespace

@@ -3,9 +3,16 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/render/camera.h"
+#include "engine/render/null_renderer.h"
+#include "engine/render/render_system.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_cache.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/testing/runner.h"
 
 namespace engine {
 namespace {
@@ -99,6 +106,65 @@ TEST(SpriteCacheBudget, OverItsBytesTheLeastRecentlyDrawnGoFirstAndThisFramesSta
   cache.EndFrame();
   EXPECT_EQ(cache.size(), 4u);
   EXPECT_GT(cache.bytes(), cache.maxBytes);
+}
+
+
+// After a scene change the new scene's first frame decides what stays: what it draws (art
+// shared with the scene left behind included) is kept, the rest goes, once.
+TEST(SpriteCacheSceneChange, TheNextFrameKeepsWhatItDrawsAndLetsTheRestGo) {
+  std::unique_ptr<SdlRenderer> renderer = SdlRenderer::CreateOffscreen({32, 32});
+  ASSERT_TRUE(renderer);
+  auto old_art = Sprite::FromSvg("old", Box("#804020", 40, 40));
+  auto shared = Sprite::FromSvg("shared", Box("#2080c0", 20, 20));
+  auto new_art = Sprite::FromSvg("new", Box("#40c040", 30, 30));
+  SpriteCache cache;
+  for (int frame = 0; frame < 2; ++frame) {
+    cache.Get(*renderer, *old_art, 40, 40);
+    cache.Get(*renderer, *shared, 20, 20);
+    cache.EndFrame();
+  }
+  cache.ReleaseUndrawnAfterNextFrame();
+  const auto made = cache.rasterizations();
+  cache.Get(*renderer, *shared, 20, 20);
+  cache.Get(*renderer, *new_art, 30, 30);
+  cache.EndFrame();
+  EXPECT_EQ(cache.size(), 2u);
+  EXPECT_EQ(cache.bytes(), static_cast<std::size_t>(20 * 20 + 30 * 30) * 4);
+  EXPECT_EQ(cache.rasterizations(), made + 1) << "the shared art was not made again";
+  // Only that one frame: a raster left undrawn later is kept as before.
+  cache.Get(*renderer, *new_art, 30, 30);
+  cache.EndFrame();
+  EXPECT_EQ(cache.size(), 2u);
+  cache.Get(*renderer, *old_art, 40, 40);
+  EXPECT_EQ(cache.rasterizations(), made + 2) << "the old scene's art is made again when drawn";
+}
+
+// The render system asks for it at every scene load.
+TEST(SpriteCacheSceneChange, ASceneLoadLetsGoOfTheArtOnlyTheSceneLeftBehindDrew) {
+  engine::testing::Runner run;
+  run.app().AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderer>(PixelSize{720, 1280})));
+  auto scene = [](const char* art, const char* fill) {
+    return [art, fill] {
+      GameObject* c = GameObject::Create("Camera");
+      c->transform().position({0, 0, -10});
+      c->AddComponent<Camera>()->orthographicSize(6.4f);
+      GameObject::Create(art)->AddComponent<SpriteRenderer>()->sprite(Sprite::FromSvg(art, Box(fill, 64, 64)));
+    };
+  };
+  run.SetScenes({{"First", scene("first", "#ff0000")}, {"Second", scene("second", "#00ff00")}});
+  run.LoadScene("First");
+  GameObject* kept = GameObject::Create("Kept");
+  kept->AddComponent<SpriteRenderer>()->sprite(Sprite::FromSvg("kept", Box("#0000ff", 32, 32)));
+  DontDestroyOnLoad(kept);
+  run.Step(3);
+  SpriteCache& cache = run.app().GetSystem<RenderSystem>()->sprites();
+  EXPECT_EQ(cache.size(), 2u);
+  run.LoadScene("Second");
+  run.Step(2);
+  EXPECT_EQ(cache.size(), 2u) << "the second scene's art and the object that lives on";
+  run.LoadScene("First");
+  run.Step(1);
+  EXPECT_EQ(cache.size(), 2u);
 }
 
 }  // namespace
