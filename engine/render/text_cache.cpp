@@ -104,12 +104,14 @@ TTF_Font* TextCache::OpenFont(const Font& font, int pixel_size, int outline) {
   auto it = fonts_.find(font);
   if (it == fonts_.end()) {
     OpenFace face;
-    // The face reads its file through a mapping: glyphs are loaded from memory rather than
-    // by seeking and reading the file glyph by glyph (a title's labels took a frame's time).
+    // The face reads its glyphs from the file as it needs them (again after every re-size):
+    // mapped, those reads are memory, not a seek and a read each (a title's labels took a
+    // frame's time).
     const MappedFile& file = MapFont(font.path);
     if (file.data != nullptr && file.size <= static_cast<std::size_t>(INT32_MAX)) {
-      SDL_RWops* rw = SDL_RWFromConstMem(file.data, static_cast<int>(file.size));
-      if (rw != nullptr) face.font = TTF_OpenFontIndexRW(rw, 1, pixel_size, font.index);
+      if (SDL_RWops* rw = SDL_RWFromConstMem(file.data, static_cast<int>(file.size))) {
+        face.font = TTF_OpenFontIndexRW(rw, 1, pixel_size, font.index);
+      }
     } else {
       face.font = TTF_OpenFontIndex(font.path.c_str(), pixel_size, font.index);
     }
