@@ -6,11 +6,16 @@
 #include "engine/anim/animation_clip.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "puzzle/clip_building.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 
 namespace CatAnimation {
 namespace {
+
+using ClipBuilding::Clip;
+using ClipBuilding::Curve;
+using ClipBuilding::Key;
 
 using engine::AnimationClip;
 using engine::AnimationCurve;
@@ -25,22 +30,6 @@ using engine::WrapMode;
 constexpr float kCanvasUnit = 0.008f;
 constexpr float kCanvasCentreX = 100, kCanvasCentreY = 102.5f;
 
-struct Key {
-  float t, v;
-};
-
-AnimationCurve Curve(std::initializer_list<Key> keys, Ease ease = Ease::EaseInOut) {
-  AnimationCurve c;
-  for (const Key& k : keys) c.AddKey(k.t, k.v, ease);
-  return c;
-}
-
-std::shared_ptr<AnimationClip> Clip(const char* name, float length, WrapMode wrap) {
-  auto clip = std::make_shared<AnimationClip>(name);
-  clip->length(length);
-  clip->wrapMode(wrap);
-  return clip;
-}
 
 void Rot(AnimationClip& c, const char* path, std::initializer_list<Key> keys) {
   c.SetCurve(path, "Transform", "localEulerAngles.z", Curve(keys));
@@ -71,12 +60,7 @@ std::shared_ptr<AnimationClip> RestClip(const char* name, float period) {
 }
 
 std::shared_ptr<AnimatorController> Finish(std::shared_ptr<AnimatorController> ctrl) {
-  std::string error;
-  if (!ctrl->Finish(error)) {
-    engine::LogError("CatAnimation: " + ctrl->name() + ": " + error);
-    return nullptr;
-  }
-  return ctrl;
+  return ClipBuilding::Finish(std::move(ctrl), "CatAnimation");
 }
 
 void Go(engine::AnimatorState& from, std::string_view to, int code) {

@@ -6,9 +6,14 @@
 
 #include "engine/anim/animation_clip.h"
 #include "engine/core/log.h"
+#include "puzzle/clip_building.h"
 
 namespace CyclePotAnimation {
 namespace {
+
+using ClipBuilding::Clip;
+using ClipBuilding::Curve;
+using ClipBuilding::Key;
 
 using engine::AnimationClip;
 using engine::AnimationCurve;
@@ -20,22 +25,6 @@ using engine::WrapMode;
 
 constexpr float kGetLength = 1.3f;
 
-struct Key {
-  float t, v;
-};
-
-AnimationCurve Curve(std::initializer_list<Key> keys, Ease ease = Ease::EaseInOut) {
-  AnimationCurve c;
-  for (const Key& k : keys) c.AddKey(k.t, k.v, ease);
-  return c;
-}
-
-std::shared_ptr<AnimationClip> Clip(const char* name, float length, WrapMode wrap) {
-  auto clip = std::make_shared<AnimationClip>(name);
-  clip->length(length);
-  clip->wrapMode(wrap);
-  return clip;
-}
 
 void Set(AnimationClip& c, const char* path, const char* property, std::initializer_list<Key> keys,
          Ease ease = Ease::EaseInOut) {
@@ -52,12 +41,7 @@ void Scale(AnimationClip& c, const char* path, std::initializer_list<Key> keys, 
 }
 
 std::shared_ptr<const AnimatorController> Finish(std::shared_ptr<AnimatorController> ctrl) {
-  std::string error;
-  if (!ctrl->Finish(error)) {
-    engine::LogError("CyclePotAnimation: " + ctrl->name() + ": " + error);
-    return nullptr;
-  }
-  return ctrl;
+  return ClipBuilding::Finish(std::move(ctrl), "CyclePotAnimation");
 }
 
 engine::AnimatorTransition When(const char* to, ConditionMode mode, int level) {
