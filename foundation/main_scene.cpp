@@ -58,11 +58,16 @@ void Build() {
   // the first to need them.
   SoundManager::PrepareSoundPool();
   // Likewise the cover of the change to the title: a full-screen picture is the slowest
-  // raster there is, and the frame that first draws it would stall.
+  // raster there is, and the frame that first draws it would stall. The loading screen's own
+  // background too: the demo board spends the first frame's budget of exact rasters, so
+  // without this the background is drawn from a larger raster at first and made again at its
+  // exact size two frames later, a 20 ms frame under the gauge.
+  constexpr const char* kLoadingBackground = "ui/loading_background";
   if (engine::RenderSystem* render = engine::RenderSystem::Current()) {
+    if (engine::SpritePtr back = engine::Sprite::Load(kLoadingBackground)) render->PrefetchFullScreen(*back);
     if (engine::SpritePtr cover = engine::Sprite::Load(SceneChange::kCoverSprite)) render->PrefetchFullScreen(*cover);
   }
-  Transform* rt = CanvasScene(Color::FromRGB(0xFFE2BD), "ui/loading_background");
+  Transform* rt = CanvasScene(Color::FromRGB(0xFFE2BD), kLoadingBackground);
 
   GameObject* logo = Ui("Logo", rt, {680, 160}, {0, 420});
   Label(*logo, "Purrvale", 120, Color::FromRGB(0xFF8A3D));
