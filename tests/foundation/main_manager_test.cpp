@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +14,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sprite.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "foundation/demo_board.h"
@@ -300,3 +305,25 @@ INSTANTIATE_TEST_SUITE_P(Builders, MainSceneDemoBoardTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// The demo board spends the first frame's budget of exact rasters, so the loading screen's
+// full-screen background has to be ready by then: drawn from a larger raster instead, it
+// would be made again at its exact size a frame or two later, the start-up's longest frame.
+TEST(MainSceneLoadingArtTest, TheBackgroundIsAtItsExactSizeFromTheFirstFrame) {
+  engine::testing::RunnerOptions options;
+  options.draw_pixels = true;
+  GameRun g(startup_test::DeadServer(), options);
+  g.run.LoadScene(0);
+  g.run.Step();
+  engine::RenderSystem* render = engine::RenderSystem::Current();
+  ASSERT_NE(render, nullptr);
+  engine::SpritePtr background = engine::Sprite::Load("ui/loading_background");
+  ASSERT_NE(background, nullptr);
+  const engine::Letterbox box = render->letterbox();
+  engine::SpriteCache& cache = render->sprites();
+  const std::uint64_t before = cache.rasterizations();
+  EXPECT_NE(cache.Get(render->renderer(), *background, static_cast<int>(std::lround(box.width)),
+                      static_cast<int>(std::lround(box.height))),
+            nullptr);
+  EXPECT_EQ(cache.rasterizations(), before) << "the first frame drew it from another size";
+}

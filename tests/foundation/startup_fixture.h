@@ -84,7 +84,8 @@ inline void EmptyScene() {}
 // A run with the game's build list: the real start-up and title, empty scenes after them.
 class GameRun {
  public:
-  explicit GameRun(const std::string& base_url) : assets_(base_url) {
+  explicit GameRun(const std::string& base_url, engine::testing::RunnerOptions options = {})
+      : assets_(base_url), run(options) {
     ResetStatics();
     // As the game does, with the scenes after the title left empty.
     GameSetup::InstallSeams();
