@@ -106,6 +106,14 @@ GameObject* Page(const std::string& name, Transform* parent, const PageSpec& spe
   return page;
 }
 
+// Twice the canvas, so the dim covers the screen wherever the hole goes.
+SpotlightDim* Spotlight(const std::string& name, Transform* parent, Vector2 pos) {
+  auto* s = Ui(name, parent, {1440, 2560}, pos)->AddComponent<SpotlightDim>();
+  s->hole = GameSceneUi::Art("spotlight_hole");
+  s->raycastTarget(false);
+  return s;
+}
+
 }  // namespace
 
 void BuildStartDialogAndTutorials(GameController& gc, Transform* canvas) {
@@ -144,8 +152,7 @@ void BuildStartDialogAndTutorials(GameController& gc, Transform* canvas) {
   }
 
   // The spotlight sits under the tutorial frame and over everything else.
-  engine::Image* spot = UiImage("TutorialSpotlight", canvas, "spotlight_circle", {1440, 2560}, {0, 0});
-  spot->raycastTarget(false);
+  SpotlightDim* spot = Spotlight("TutorialSpotlight", canvas, {0, 0});
   spot->gameObject().SetActive(false);
 
   {
@@ -190,9 +197,7 @@ void BuildStartDialogAndTutorials(GameController& gc, Transform* canvas) {
   // praise after the first shot.
   {
     GameObject* first = Ui("Stage1FirstDialog", canvas, {720, 1280}, {0, 0});
-    engine::Image* hole = UiImage("Stage1FirstHole", &first->transform(), "spotlight_circle", {1440, 2560},
-                                  {kShooter.x, kShooter.y + 60});
-    hole->raycastTarget(false);
+    SpotlightDim* hole = Spotlight("Stage1FirstHole", &first->transform(), {kShooter.x, kShooter.y + 60});
     gc.stage1FirstHole = &hole->gameObject();
     UiImage("Bubble", &first->transform(), "pill", {480, 150}, {0, -170}, true);
     KeyText("Text", &first->transform(), "tutorial_guide_1", {460, 110}, {0, -170}, 30);
