@@ -20,7 +20,6 @@ using CE = ChangeColorMyselfEffect;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 50;
 
 engine::Color TintOf(int colour) {
   const CE defaults;
@@ -36,31 +35,9 @@ void ExpectColour(engine::Color got, engine::Color want, const std::string& what
 
 class ColourChangeScene : public PlaySceneTest {
  public:
-  // Frames of 1/50 s, so the 0.4 s blend and the 0.9 s life fall on whole frames.
-  void Open(const std::string& map) {
-    UseMap(8, map);
-    engine::testing::RunnerOptions options;
-    options.frame_step = kFrame;
-    game_fixture::OpenGameScene(run, 8, {}, options, true);
-    WaitUntilAimable();
-    run->StepSeconds(1);
-  }
+  // Frames of 1/50 s, so the effects' times fall on whole frames.
+  void Open(const std::string& map) { OpenAtFiftyFrames(8, map); }
 
-  // A cell of `kind` landed in empty slot (x, y) and its turn resolved.
-  void Land(int x, int y, BT kind) {
-    if (ShootBubble* s = gc->shootBubbleTemp.get()) s->intShootType = static_cast<int>(kind);
-    Bubble* landed = gc->CellAt(x, y);
-    ASSERT_TRUE(landed->noneFlg);
-    landed->Initilize(gc->bubbleSpriteList[static_cast<size_t>(kind)], kind, x, y);
-    landed->noneFlg = false;
-    landed->gameObject().SetActive(true);
-    gc->generateX = x;
-    gc->generateY = y;
-    gc->sameCount = 0;
-    gc->DeleteBubbleCheck(x, y, false);
-    gc->GimmickCheckHitAfter(x, y);
-    gc->BubbleHitCall();
-  }
 
   Bubble& Cell(int x, int y) { return *gc->CellAt(x, y); }
   static CE* Effect(const engine::Ref<engine::GameObject>& go) {

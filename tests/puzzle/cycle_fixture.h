@@ -11,13 +11,7 @@ namespace cycle_fixture {
 inline GameController* OpenCycleScene(std::unique_ptr<engine::testing::Runner>& run,
                                       engine::testing::RunnerOptions options = {},
                                       const game_fixture::RendererSource& makeRenderer = {}) {
-  run.reset();  // one App at a time
-  run = std::make_unique<engine::testing::Runner>(options);
-  run->app().AddSystem(std::make_unique<engine::InputSystem>(std::make_unique<engine::ScriptedInput>()));
-  run->app().AddSystem(std::make_unique<engine::UiSystem>());
-  std::unique_ptr<engine::Renderer> renderer = makeRenderer ? makeRenderer() : nullptr;
-  if (!renderer) renderer = std::make_unique<engine::NullRenderer>(engine::PixelSize{720, 1280});
-  run->app().AddSystem(std::make_unique<engine::RenderSystem>(std::move(renderer)));
+  game_fixture::MakeRunner(run, makeRenderer, options);
   SceneList scenes;
   scenes.Set(SceneName::Game, BuildGameScene);
   run->SetScenes(scenes.Entries());

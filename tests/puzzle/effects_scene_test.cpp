@@ -25,33 +25,9 @@ class EffectsScene : public PlaySceneTest {
     PlaySceneTest::TearDown();
   }
 
-  // Frames of 1/50 s, so the 0.1 s ticks fall on whole frames.
-  void Open(const std::string& map) {
-    UseMap(8, map);
-    engine::testing::RunnerOptions options;
-    options.frame_step = 1.0f / 50;
-    game_fixture::OpenGameScene(run, 8, {}, options, true);
-    WaitUntilAimable();
-    // Let the opening scroll and its pops settle first.
-    run->StepSeconds(1);
-  }
+  // Frames of 1/50 s, so the effects' times fall on whole frames.
+  void Open(const std::string& map) { OpenAtFiftyFrames(8, map); }
 
-  // A cell of `kind` landed in empty slot (x, y) and its turn resolved (the loaded shot
-  // stands for the one that landed).
-  void Land(int x, int y, BT kind) {
-    if (ShootBubble* s = gc->shootBubbleTemp.get()) s->intShootType = static_cast<int>(kind);
-    Bubble* landed = gc->CellAt(x, y);
-    ASSERT_TRUE(landed->noneFlg);
-    landed->Initilize(gc->bubbleSpriteList[static_cast<size_t>(kind)], kind, x, y);
-    landed->noneFlg = false;
-    landed->gameObject().SetActive(true);
-    gc->generateX = x;
-    gc->generateY = y;
-    gc->sameCount = 0;
-    gc->DeleteBubbleCheck(x, y, false);
-    gc->GimmickCheckHitAfter(x, y);
-    gc->BubbleHitCall();
-  }
 
   int Shown(const std::vector<BoardSlot>& slots) const {
     int n = 0;

@@ -32,15 +32,23 @@ using RendererSource = std::function<std::unique_ptr<engine::Renderer>()>;
 // An offscreen renderer of the canvas' size, for the tests that read pixels.
 inline std::unique_ptr<engine::Renderer> Offscreen() { return engine::SdlRenderer::CreateOffscreen({720, 1280}); }
 
-inline void OpenGameScene(std::unique_ptr<engine::testing::Runner>& run, int stage,
-                          const RendererSource& makeRenderer = {}, engine::testing::RunnerOptions options = {},
-                          bool withStageSelect = false, bool showTutorial = false) {
+// A fresh runner with scripted input, the UI system and the renderer `makeRenderer` gives
+// (a null one of the canvas' size when it gives none).
+inline void MakeRunner(std::unique_ptr<engine::testing::Runner>& run, const RendererSource& makeRenderer,
+                       engine::testing::RunnerOptions options) {
+  run.reset();  // one App at a time
   run = std::make_unique<engine::testing::Runner>(options);
   run->app().AddSystem(std::make_unique<engine::InputSystem>(std::make_unique<engine::ScriptedInput>()));
   run->app().AddSystem(std::make_unique<engine::UiSystem>());
   std::unique_ptr<engine::Renderer> renderer = makeRenderer ? makeRenderer() : nullptr;
   if (!renderer) renderer = std::make_unique<engine::NullRenderer>(engine::PixelSize{720, 1280});
   run->app().AddSystem(std::make_unique<engine::RenderSystem>(std::move(renderer)));
+}
+
+inline void OpenGameScene(std::unique_ptr<engine::testing::Runner>& run, int stage,
+                          const RendererSource& makeRenderer = {}, engine::testing::RunnerOptions options = {},
+                          bool withStageSelect = false, bool showTutorial = false) {
+  MakeRunner(run, makeRenderer, options);
   SceneList scenes;
   scenes.Set(SceneName::Game, BuildGameScene);
   if (!withStageSelect) scenes.EndAt(SceneName::Game);

@@ -52,6 +52,15 @@ class GameScene : public ::testing::Test {
   }
   // Steps until the start dialog has come and gone (the first tutorial step has run).
   void PlayReady() { ASSERT_TRUE(run->StepUntil(1200, [&] { return gc->tutorialFirstFlg; })); }
+  // Stage 1 drawn offscreen and ready to play, with the cats (which breathe at rest) held
+  // still so only what a test adds changes the picture.
+  void OpenStillForPixels() {
+    Open(1, engine::SdlRenderer::CreateOffscreen({720, 1280}));
+    PlayReady();
+    gc->cat1MotionAnimator->speed(0);
+    gc->cat2MotionAnimator->speed(0);
+    run->Step(10);
+  }
 
   std::unique_ptr<engine::testing::Runner> run;
   GameController* gc = nullptr;
@@ -494,12 +503,7 @@ InkBox Changed(SDL_Surface* before, SDL_Surface* after) {
 // A point popup is drawn at a readable size: three digits about as tall as a third of a
 // cell, wider than tall, and nowhere near the whole board.
 TEST_F(GameScene, PointPopupsReadAsNumbersAtTheWindowsSize) {
-  Open(1, engine::SdlRenderer::CreateOffscreen({720, 1280}));
-  PlayReady();
-  // The cats breathe at rest; hold them still so only the popup changes the picture.
-  gc->cat1MotionAnimator->speed(0);
-  gc->cat2MotionAnimator->speed(0);
-  run->Step(10);
+  OpenStillForPixels();
   auto* render = run->app().GetSystem<engine::RenderSystem>();
   for (const engine::Ref<engine::GameObject>* popup : {&gc->pointObject100, &gc->pointObject500}) {
     engine::SurfacePtr before = render->Capture();
@@ -521,11 +525,7 @@ TEST_F(GameScene, PointPopupsReadAsNumbersAtTheWindowsSize) {
 // The pops' and falls' "100" comes from a pool now; it must look just as a fresh copy of the
 // template did, where the copy would have been.
 TEST_F(GameScene, APooledPointPopupLooksLikeACopyOfItsTemplate) {
-  Open(1, engine::SdlRenderer::CreateOffscreen({720, 1280}));
-  PlayReady();
-  gc->cat1MotionAnimator->speed(0);
-  gc->cat2MotionAnimator->speed(0);
-  run->Step(10);
+  OpenStillForPixels();
   auto* render = run->app().GetSystem<engine::RenderSystem>();
   engine::SurfacePtr before = render->Capture();
   const engine::Vector3 at{0.4f, -1.6f, 0};

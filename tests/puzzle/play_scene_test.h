@@ -70,6 +70,34 @@ class PlaySceneTest : public ::testing::Test {
     StageData::MapResource[static_cast<size_t>(stage)] = map;
   }
 
+  // Opens `stage` on `map` with frames of 1/50 s (so 0.1 s ticks and the effects' times
+  // fall on whole frames), and lets the opening scroll and its pops settle.
+  void OpenAtFiftyFrames(int stage, const std::string& map) {
+    UseMap(stage, map);
+    engine::testing::RunnerOptions options;
+    options.frame_step = 1.0f / 50;
+    game_fixture::OpenGameScene(run, stage, {}, options, true);
+    WaitUntilAimable();
+    run->StepSeconds(1);
+  }
+
+  // A cell of `kind` landed in empty slot (x, y) and its turn resolved (the loaded shot
+  // stands for the one that landed).
+  void Land(int x, int y, Bubble::BubbleType kind) {
+    if (ShootBubble* s = gc->shootBubbleTemp.get()) s->intShootType = static_cast<int>(kind);
+    Bubble* landed = gc->CellAt(x, y);
+    ASSERT_TRUE(landed->noneFlg);
+    landed->Initilize(gc->bubbleSpriteList[static_cast<size_t>(kind)], kind, x, y);
+    landed->noneFlg = false;
+    landed->gameObject().SetActive(true);
+    gc->generateX = x;
+    gc->generateY = y;
+    gc->sameCount = 0;
+    gc->DeleteBubbleCheck(x, y, false);
+    gc->GimmickCheckHitAfter(x, y);
+    gc->BubbleHitCall();
+  }
+
   // Takes the opened scene's controller and steps until its first shot can be aimed: the
   // start dialog gone and the shot in place.
   void WaitUntilAimable() {
