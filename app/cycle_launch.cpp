@@ -2,7 +2,6 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "foundation/life_stock.h"
 #include "foundation/scene_change.h"
 #include "foundation/scene_loader.h"
 #include "foundation/scene_name.h"
@@ -10,23 +9,10 @@
 #include "foundation/ticket_stock.h"
 #include "puzzle/game_controller.h"
 
-namespace {
-
-// Lives one cycle game costs when no ticket is left.
-constexpr int kCycleUseLife = 2;
-
-}  // namespace
-
 bool CycleLaunch::Start() {
   // The flags are the play scene's too: its cycle retry pays the next game the same way.
   CyclePaymentFlags::Decide();
-  bool paid = false;
-  if (CyclePaymentFlags::useTicket) {
-    paid = TicketStock::TicketUse();
-  } else if (!CyclePaymentFlags::notTicketLife) {
-    paid = LifeStock::LifeUse(kCycleUseLife);
-  }
-  if (!paid) {
+  if (!CyclePaymentFlags::Pay()) {
     engine::LogError("--cycle: neither a ticket nor two lives to pay a cycle game; the title stays");
     return false;
   }

@@ -39,5 +39,11 @@ void CyclePaymentFlags::Decide() {
     return;
   }
   useTicket = false;
-  notTicketLife = !LifeStock::IsLifeHave(2);
+  notTicketLife = !LifeStock::IsLifeHave(kLifeCost);
+}
+
+bool CyclePaymentFlags::Pay() {
+  if (useTicket) return TicketStock::TicketUse();
+  if (!notTicketLife) return LifeStock::LifeUse(kLifeCost);
+  return false;
 }

@@ -40,6 +40,12 @@ class CyclePaymentFlags {
   // held (notTicketLife false), else unpayable (notTicketLife true). With a ticket,
   // notTicketLife keeps its value.
   static void Decide();
+  // Pays one cycle game as decided: a ticket, or two lives; false when what was decided can
+  // no longer be paid (or nothing pays), and then nothing is spent.
+  static bool Pay();
+
+  // Lives one cycle game costs when no ticket is held.
+  static constexpr int kLifeCost = 2;
 
  protected:
   CyclePaymentFlags() = default;

@@ -99,13 +99,7 @@ void GameController::CycleRetryButton() {
   HideBanner();
   retryFlg = true;
   const bool ticket = CyclePaymentFlags::useTicket;
-  bool paid = false;
-  if (ticket) {
-    paid = TicketStock::TicketUse();
-  } else if (!CyclePaymentFlags::notTicketLife) {
-    paid = LifeStock::LifeUse(2);
-  }
-  if (!paid) {
+  if (!CyclePaymentFlags::Pay()) {
     // The cost was decided before the stocks last changed (or nothing pays): decide again
     // for the next press, and start no game.
     if (ticket || !CyclePaymentFlags::notTicketLife) CyclePaymentFlags::Decide();
