@@ -426,13 +426,20 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
       areas.push_back(b);
     }
   };
+  // Each command's box, worked out once: the loops below ask for them again and again.
+  std::vector<Box> bounds(list.commands.size());
+  std::vector<std::size_t> whole_only;  // the commands drawn only whole, that reach the screen
+  for (std::size_t i = 0; i < list.commands.size(); ++i) {
+    bounds[i] = Bounds(list.commands[i], list, screen);
+    if (!bounds[i].empty() && !ClipsExactly(list.commands[i])) whole_only.push_back(i);
+  }
   const std::size_t n = std::max(list.commands.size(), last_.commands.size());
   for (std::size_t i = 0; i < n; ++i) {
     const DrawCommand* was = i < last_.commands.size() ? &last_.commands[i] : nullptr;
     const DrawCommand* now = i < list.commands.size() ? &list.commands[i] : nullptr;
     if (was != nullptr && now != nullptr && SameCommand(*was, last_, *now, list)) continue;
     if (was != nullptr) add(Bounds(*was, last_, screen));
-    if (now != nullptr) add(Bounds(*now, list, screen));
+    if (now != nullptr) add(bounds[i]);
   }
   if (areas.size() > kMaxAreas) {
     Box all;
@@ -444,9 +451,8 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
   for (bool grew = !areas.empty(); grew;) {
     grew = false;
     for (Box& area : areas) {
-      for (const DrawCommand& c : list.commands) {
-        if (ClipsExactly(c)) continue;
-        const Box b = Bounds(c, list, screen);
+      for (const std::size_t i : whole_only) {
+        const Box& b = bounds[i];
         if (Intersect(b, area).empty() || Inside(b, area)) continue;
         area = Union(area, b);
         grew = true;
@@ -481,7 +487,7 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     for (std::size_t i = first; i < list.commands.size(); ++i) {
       const DrawCommand& c = list.commands[i];
-      if (Intersect(Bounds(c, list, screen), area).empty()) continue;
+      if (Intersect(bounds[i], area).empty()) continue;
       const Box clip = c.clipped ? Intersect(FromRect(c.clip), area) : area;
       if (clip.empty()) continue;
       const SDL_Rect cr{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};

@@ -19,15 +19,6 @@ constexpr int kMaxSide = 16384;
 
 std::int64_t Fixed(double v) { return std::llround(v * static_cast<double>(kOne)); }
 
-// Both bytes of a 0x00XX00YY pair at once: lerp of two packed pixels, weight w of b in 1/256.
-inline Uint32 Lerp(Uint32 a, Uint32 b, Uint32 w) {
-  if (w == 0) return a;
-  const Uint32 iw = 256 - w;
-  const Uint32 lo = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
-  const Uint32 hi = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
-  return lo | hi;
-}
-
 // Colour bytes times alpha / 255, rounded; filtering premultiplied colours keeps a see-through
 // texel's colour from bleeding into its neighbours (no dark fringe round a cut-out).
 inline Uint32 Premultiply(Uint32 c, int ashift, Uint32 amask) {
@@ -57,6 +48,86 @@ void Span(double a0, double b, double lo, double hi, double* x0, double* x1) {
   *x0 = std::max(*x0, p - 1);
   *x1 = std::min(*x1, q + 1);
 }
+
+// Narrows [x0, x1] to the pixels x where a0 + x * b lies in [lo, hi] (a part of the row
+// where nothing needs clamping).
+void Inner(double a0, double b, double lo, double hi, double* x0, double* x1) {
+  if (std::abs(b) < 1e-9) {
+    if (a0 < lo || a0 > hi) *x0 = 1, *x1 = 0;
+    return;
+  }
+  double p = (lo - a0) / b, q = (hi - a0) / b;
+  if (p > q) std::swap(p, q);
+  *x0 = std::max(*x0, p);
+  *x1 = std::min(*x1, q);
+}
+
+// How a source pixel's channels move into the target's order.
+enum class Order { kSame, kSwapRedBlue, kAny };
+
+// One destination pixel: the bilinear sample at texel position (u, v) (fixed point, from
+// the first texel's centre, already within the source), `cov` 256ths of it, blended in.
+template <Order kOrder>
+struct Shader {
+  PixelLayout sl, tl;
+  Uint32 amask = 0, keep = 0;
+  bool plain = false;
+  float fr = 1, fg = 1, fb = 1, fa = 1;
+  int spitch = 0;
+  const Uint8* sbase = nullptr;
+
+  // The colour bytes of p (source order) in the target's order, the rest zero.
+  [[gnu::always_inline]] inline Uint32 Reorder(Uint32 p) const {
+    if constexpr (kOrder == Order::kSame) {
+      return p & ~amask;
+    } else if constexpr (kOrder == Order::kSwapRedBlue) {
+      return ((p & ~amask) & 0x0000FF00u) | std::rotl(p & 0x00FF00FFu, 16);
+    } else {
+      return (Byte(p, sl.r) << tl.r) | (Byte(p, sl.g) << tl.g) | (Byte(p, sl.b) << tl.b);
+    }
+  }
+
+  [[gnu::always_inline]] inline void Pixel(Uint32& d, std::int64_t u, std::int64_t v, Uint32 cov) const {
+    const auto tu = static_cast<Uint32>((u + (1 << (kFrac - 9))) >> (kFrac - 8));
+    const auto tv = static_cast<Uint32>((v + (1 << (kFrac - 9))) >> (kFrac - 8));
+    const Uint32 wx = tu & 0xFFu, wy = tv & 0xFFu;
+    const auto* r0 = reinterpret_cast<const Uint32*>(sbase + static_cast<std::ptrdiff_t>(tv >> 8) * spitch) + (tu >> 8);
+    const auto* r1 = wy != 0 ? reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(r0) + spitch) : r0;
+    Uint32 c00 = r0[0], c01 = wx != 0 ? r0[1] : c00, c10 = r1[0], c11 = wx != 0 ? r1[1] : c10;
+    if (((c00 | c01 | c10 | c11) & amask) == 0) return;
+    if ((c00 & c01 & c10 & c11 & amask) != amask) {
+      c00 = Premultiply(c00, sl.a, amask);
+      c01 = Premultiply(c01, sl.a, amask);
+      c10 = Premultiply(c10, sl.a, amask);
+      c11 = Premultiply(c11, sl.a, amask);
+    }
+    // The four weights in 256ths, summing to 256 exactly.
+    const Uint32 w01 = (wx * (256 - wy)) >> 8, w11 = (wx * wy) >> 8;
+    const Uint32 w00 = 256 - wy - w01, w10 = wy - w11;
+    const Uint32 lo = ((c00 & 0x00FF00FFu) * w00 + (c01 & 0x00FF00FFu) * w01 + (c10 & 0x00FF00FFu) * w10 +
+                       (c11 & 0x00FF00FFu) * w11 + 0x00800080u) >> 8 & 0x00FF00FFu;
+    const Uint32 hi = (((c00 >> 8) & 0x00FF00FFu) * w00 + ((c01 >> 8) & 0x00FF00FFu) * w01 +
+                       ((c10 >> 8) & 0x00FF00FFu) * w10 + ((c11 >> 8) & 0x00FF00FFu) * w11 + 0x00800080u) &
+                      0xFF00FF00u;
+    const Uint32 p = lo | hi;
+    const Uint32 pa = Byte(p, sl.a);
+    if (pa == 0) return;
+    const Uint32 q = Reorder(p);
+    if (plain && cov == 256 && pa == 255) {
+      d = q | (tl.a >= 0 ? 0xFFu << tl.a : d & keep);
+      return;
+    }
+    // q is premultiplied: dst = q * k + dst * (1 - a * k).
+    const float k = static_cast<float>(cov) * fa;
+    const float a = static_cast<float>(pa) * k;
+    const float rest = 1.0f - a / 255.0f;
+    const Uint32 r = RoundByte(static_cast<float>(Byte(q, tl.r)) * k * fr + static_cast<float>(Byte(d, tl.r)) * rest);
+    const Uint32 g = RoundByte(static_cast<float>(Byte(q, tl.g)) * k * fg + static_cast<float>(Byte(d, tl.g)) * rest);
+    const Uint32 b = RoundByte(static_cast<float>(Byte(q, tl.b)) * k * fb + static_cast<float>(Byte(d, tl.b)) * rest);
+    const Uint32 top = tl.a >= 0 ? RoundByte(a + static_cast<float>(Byte(d, tl.a)) * rest) << tl.a : d & keep;
+    d = (r << tl.r) | (g << tl.g) | (b << tl.b) | top;
+  }
+};
 
 }  // namespace
 
@@ -144,63 +215,76 @@ bool BlitTurned(const SoftImage& image, const TurnedCopy& copy, SDL_Surface* tar
   if (locked && SDL_LockSurface(target) != 0) return false;
 
   const PixelLayout& sl = image.layout;
-  const Uint32 amask = 0xFFu << sl.a;
-  const Uint32 keep = tl.a >= 0 ? 0u : ~((0xFFu << tl.r) | (0xFFu << tl.g) | (0xFFu << tl.b));
   const Rgba8 mod = copy.color;
-  const bool plain = mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255;
-  const float fr = mod.r / 255.0f, fg = mod.g / 255.0f, fb = mod.b / 255.0f;
-  const float fa = mod.a / (255.0f * 256.0f);  // with the coverage's 1/256
-  const int spitch = image.pitch;
-  const auto* sbase = static_cast<const Uint8*>(image.pixels) + static_cast<std::ptrdiff_t>(sy) * spitch +
-                      static_cast<std::ptrdiff_t>(sx) * 4;
+  auto setUp = [&](auto& shade) {
+    shade.sl = sl;
+    shade.tl = tl;
+    shade.amask = 0xFFu << sl.a;
+    shade.keep = tl.a >= 0 ? 0u : ~((0xFFu << tl.r) | (0xFFu << tl.g) | (0xFFu << tl.b));
+    shade.plain = mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255;
+    shade.fr = mod.r / 255.0f;
+    shade.fg = mod.g / 255.0f;
+    shade.fb = mod.b / 255.0f;
+    shade.fa = mod.a / (255.0f * 256.0f);
+    shade.spitch = image.pitch;
+    shade.sbase = static_cast<const Uint8*>(image.pixels) + static_cast<std::ptrdiff_t>(sy) * image.pitch +
+                  static_cast<std::ptrdiff_t>(sx) * 4;
+  };
 
+  // Inside this margin from each edge (destination pixels) a pixel is wholly covered and its
+  // texels need no clamping: the plain loop. The extra pixel keeps rounding on the safe side.
+  const double mx = std::max(0.5, 0.5 / kx) + 1, my = std::max(0.5, 0.5 / ky) + 1;
+  auto rows = [&](const auto& shade) {
   for (int y = cy0; y < cy1; ++y) {
     double x0 = cx0, x1 = cx1 - 1;
     Span(lx0 + y * lxy, lxx, -0.5, dw + 0.5, &x0, &x1);
     Span(ly0 + y * lyy, lyx, -0.5, dh + 0.5, &x0, &x1);
     if (x0 > x1) continue;
-    const int xa = std::max(cx0, static_cast<int>(std::floor(x0))), xb = std::min(cx1, static_cast<int>(std::ceil(x1)) + 1);
+    const int xa = std::max(cx0, static_cast<int>(std::floor(x0)));
+    const int xb = std::min(cx1, static_cast<int>(std::ceil(x1)) + 1);
+    double i0 = xa, i1 = xb - 1;
+    if (dw > 2 * mx && dh > 2 * my) {
+      Inner(lx0 + y * lxy, lxx, mx, dw - mx, &i0, &i1);
+      Inner(ly0 + y * lyy, lyx, my, dh - my, &i0, &i1);
+    } else {
+      i0 = 1, i1 = 0;
+    }
+    int ia = xb, ib = xb;
+    if (i0 <= i1) {
+      ia = std::clamp(static_cast<int>(std::ceil(i0)), xa, xb);
+      ib = std::clamp(static_cast<int>(std::floor(i1)) + 1, ia, xb);
+    }
+    auto* drow = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + static_cast<std::ptrdiff_t>(y) * target->pitch);
     std::int64_t lx = Lx0 + y * Lxy + xa * Lxx, ly = Ly0 + y * Lyy + xa * Lyx;
     std::int64_t u = U0 + y * Uxy + xa * Uxx, v = V0 + y * Vyy + xa * Vyx;
-    auto* drow = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + static_cast<std::ptrdiff_t>(y) * target->pitch);
     for (int x = xa; x < xb; ++x, lx += Lxx, ly += Lyx, u += Uxx, v += Vyx) {
+      if (x == ia) {
+        for (; x < ib; ++x, lx += Lxx, ly += Lyx, u += Uxx, v += Vyx) shade.Pixel(drow[x], u, v, 256);
+        if (x == xb) break;
+      }
       // How much of the pixel the rectangle covers, by its distance to each edge.
       const std::int64_t ex = std::min(lx, DW - lx) + half, ey = std::min(ly, DH - ly) + half;
       if (ex <= 0 || ey <= 0) continue;
-      const Uint32 cov = static_cast<Uint32>((std::min(ex, kOne) >> (kFrac - 8)) * (std::min(ey, kOne) >> (kFrac - 8)) >> 8);
+      const auto cov = static_cast<Uint32>((std::min(ex, kOne) >> (kFrac - 8)) * (std::min(ey, kOne) >> (kFrac - 8)) >> 8);
       if (cov == 0) continue;
-      // Bilinear, clamped to the source's edge texels.
-      const auto tu = static_cast<Uint32>((std::clamp(u, std::int64_t{0}, umax) + (1 << (kFrac - 9))) >> (kFrac - 8));
-      const auto tv = static_cast<Uint32>((std::clamp(v, std::int64_t{0}, vmax) + (1 << (kFrac - 9))) >> (kFrac - 8));
-      const Uint32 wx = tu & 0xFFu, wy = tv & 0xFFu;
-      const auto* r0 = reinterpret_cast<const Uint32*>(sbase + static_cast<std::ptrdiff_t>(tv >> 8) * spitch) + (tu >> 8);
-      const auto* r1 = wy != 0 ? reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(r0) + spitch) : r0;
-      Uint32 c00 = r0[0], c01 = wx != 0 ? r0[1] : c00, c10 = r1[0], c11 = wx != 0 ? r1[1] : c10;
-      if (((c00 | c01 | c10 | c11) & amask) == 0) continue;
-      if ((c00 & c01 & c10 & c11 & amask) != amask) {
-        c00 = Premultiply(c00, sl.a, amask);
-        c01 = Premultiply(c01, sl.a, amask);
-        c10 = Premultiply(c10, sl.a, amask);
-        c11 = Premultiply(c11, sl.a, amask);
-      }
-      const Uint32 p = Lerp(Lerp(c00, c01, wx), Lerp(c10, c11, wx), wy);
-      const Uint32 pa = Byte(p, sl.a);
-      if (pa == 0) continue;
-      Uint32& d = drow[x];
-      if (plain && cov == 256 && pa == 255) {
-        d = (Byte(p, sl.r) << tl.r) | (Byte(p, sl.g) << tl.g) | (Byte(p, sl.b) << tl.b) | (tl.a >= 0 ? 0xFFu << tl.a : d & keep);
-        continue;
-      }
-      // p is premultiplied: dst = p * k + dst * (1 - a * k).
-      const float k = static_cast<float>(cov) * fa;
-      const float a = static_cast<float>(pa) * k;
-      const float rest = 1.0f - a / 255.0f;
-      const Uint32 r = RoundByte(static_cast<float>(Byte(p, sl.r)) * k * fr + static_cast<float>(Byte(d, tl.r)) * rest);
-      const Uint32 g = RoundByte(static_cast<float>(Byte(p, sl.g)) * k * fg + static_cast<float>(Byte(d, tl.g)) * rest);
-      const Uint32 b = RoundByte(static_cast<float>(Byte(p, sl.b)) * k * fb + static_cast<float>(Byte(d, tl.b)) * rest);
-      const Uint32 top = tl.a >= 0 ? RoundByte(a + static_cast<float>(Byte(d, tl.a)) * rest) << tl.a : d & keep;
-      d = (r << tl.r) | (g << tl.g) | (b << tl.b) | top;
+      shade.Pixel(drow[x], std::clamp(u, std::int64_t{0}, umax), std::clamp(v, std::int64_t{0}, vmax), cov);
     }
+  }
+  };
+  // The common byte orders get a loop of their own.
+  if (sl.r == tl.r && sl.g == tl.g && sl.b == tl.b) {
+    Shader<Order::kSame> shade;
+    setUp(shade);
+    rows(shade);
+  } else if (sl.g == 8 && tl.g == 8 && sl.a == 24 && ((sl.r == 16 && sl.b == 0 && tl.r == 0 && tl.b == 16) ||
+                                                       (sl.r == 0 && sl.b == 16 && tl.r == 16 && tl.b == 0))) {
+    Shader<Order::kSwapRedBlue> shade;
+    setUp(shade);
+    rows(shade);
+  } else {
+    Shader<Order::kAny> shade;
+    setUp(shade);
+    rows(shade);
   }
   if (locked) SDL_UnlockSurface(target);
   return true;

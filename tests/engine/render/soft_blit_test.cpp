@@ -252,43 +252,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A turned square of white stretched from a small picture: the edges fade smoothly (no steps,
 // no gaps), the white it leaves adds up to the square's area and sits about the pivot, and a
-// see-through border never darkens it (filtering premultiplied colours).
+// see-through border neither darkens nor tints it (filtering premultiplied colours). With
+// the border, the fade comes from filtering; without, from how much of each pixel the turned
+// rectangle covers.
 TEST(SoftBlit, TurnedEdgesFadeWithoutFringeOrOffset) {
-  Surface tex = Make(12, 12);
-  Fill(tex.get(), 0x00000000u);  // transparent black round a white 8x8 core
-  for (int y = 2; y < 10; ++y) {
-    for (int x = 2; x < 10; ++x) At(tex.get(), x, y) = 0xFFFFFFFFu;
-  }
-  Surface target = Make(96, 96);
-  Fill(target.get(), 0xFF0000FFu);  // blue: any dark fringe lowers blue
-  TurnedCopy copy;
-  copy.src_w = copy.src_h = 12;
-  copy.dst_x = 20;
-  copy.dst_y = 24;
-  copy.dst_w = copy.dst_h = 48;
-  copy.angle = 27;
-  copy.center_x = 24;
-  copy.center_y = 24;
-  ASSERT_TRUE(BlitTurned(View(tex.get()), copy, target.get(), {0, 0, 96, 96}));
-  double ink = 0, mx = 0, my = 0;
-  int partial = 0;
-  for (int y = 0; y < 96; ++y) {
-    for (int x = 0; x < 96; ++x) {
-      const Channels c = Split(At(target.get(), x, y));
-      ASSERT_GE(c.b, 254) << "a dark fringe at " << x << "," << y;
-      ASSERT_NEAR(c.r, c.g, 1) << x << "," << y;
-      const double w = c.r / 255.0;
-      ink += w;
-      mx += w * (x + 0.5);
-      my += w * (y + 0.5);
-      if (c.r > 25 && c.r < 230) ++partial;
+  for (const int border : {2, 0}) {
+    SCOPED_TRACE(border != 0 ? "see-through border" : "opaque to the edge");
+    Surface tex = Make(12, 12);
+    Fill(tex.get(), 0x00FF0000u);  // see-through red round a white core: no red may show
+    for (int y = border; y < 12 - border; ++y) {
+      for (int x = border; x < 12 - border; ++x) At(tex.get(), x, y) = 0xFFFFFFFFu;
     }
+    Surface target = Make(96, 96);
+    Fill(target.get(), 0xFF0000FFu);  // blue: any dark fringe lowers blue
+    TurnedCopy copy;
+    copy.src_w = copy.src_h = 12;
+    copy.dst_x = 20;
+    copy.dst_y = 24;
+    copy.dst_w = copy.dst_h = 48;
+    copy.angle = 27;
+    copy.center_x = 24;
+    copy.center_y = 24;
+    ASSERT_TRUE(BlitTurned(View(tex.get()), copy, target.get(), {0, 0, 96, 96}));
+    double ink = 0, mx = 0, my = 0;
+    int partial = 0;
+    for (int y = 0; y < 96; ++y) {
+      for (int x = 0; x < 96; ++x) {
+        const Channels c = Split(At(target.get(), x, y));
+        ASSERT_GE(c.b, 254) << "a dark fringe at " << x << "," << y;
+        ASSERT_NEAR(c.r, c.g, 1) << x << "," << y;
+        const double w = c.r / 255.0;
+        ink += w;
+        mx += w * (x + 0.5);
+        my += w * (y + 0.5);
+        if (c.r > 25 && c.r < 230) ++partial;
+      }
+    }
+    const double side = 48.0 * (12 - 2 * border) / 12;
+    EXPECT_NEAR(ink, side * side, side * side * 0.02);
+    EXPECT_NEAR(mx / ink, 20 + 24, 0.05);
+    EXPECT_NEAR(my / ink, 24 + 24, 0.05);
+    EXPECT_GT(partial, 2 * side) << "the edges step instead of fading";
   }
-  // The white core is 8/12 of 48: 32 x 32 pixels, filtered over about two pixels at its edge.
-  EXPECT_NEAR(ink, 32.0 * 32.0, 32.0 * 32.0 * 0.02);
-  EXPECT_NEAR(mx / ink, 20 + 24, 0.05);
-  EXPECT_NEAR(my / ink, 24 + 24, 0.05);
-  EXPECT_GT(partial, 4 * 32) << "the edges step instead of fading";
 }
 
 TEST(SoftBlit, RefusesWhatItCannotDrawAndDrawsNothingForEmptyCopies) {
