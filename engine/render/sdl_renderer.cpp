@@ -15,9 +15,16 @@ namespace engine {
 
 namespace {
 
+// A pixel box, [x0, x1) x [y0, y1).
+struct Box {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  long long area() const { return empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
+};
+
 class SdlTexture final : public Texture {
  public:
-  SdlTexture(SDL_Texture* t, int w, int h, bool o) : Texture(w, h), texture(t), opaque(o) {}
+  SdlTexture(SDL_Texture* t, int w, int h, bool o) : Texture(w, h), texture(t), opaque(o), ink{0, 0, w, h} {}
   ~SdlTexture() override {
     if (texture != nullptr) SDL_DestroyTexture(texture);
   }
@@ -27,6 +34,9 @@ class SdlTexture final : public Texture {
   // texture, 32 bits with alpha, laid out as `layout`).
   bool readable = false;
   PixelLayout layout;
+  // The smallest box holding every pixel that is not wholly transparent (empty: none is);
+  // the rest of the picture leaves the target as it was, so copies draw only this part.
+  Box ink;
 };
 
 // On the software renderer: a streaming texture in the very format SDL_CreateTextureFromSurface
@@ -83,14 +93,35 @@ bool AllOpaque(SDL_Surface* s) {
   return opaque;
 }
 
-SDL_FRect ToSdl(const FRectPx& r) { return {r.x, r.y, r.w, r.h}; }
+// Where a surface's pixels are not wholly transparent. A surface without an alpha channel
+// (or one whose transparency lies in a colour key or palette) counts as ink all over.
+Box InkOf(SDL_Surface* s) {
+  const Box whole{0, 0, s->w, s->h};
+  if (s->format == nullptr || s->format->BytesPerPixel != 4 || s->format->Amask == 0 ||
+      s->format->palette != nullptr || SDL_HasColorKey(s)) {
+    return whole;
+  }
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return whole;
+  Box ink{s->w, s->h, 0, 0};
+  const Uint32 amask = s->format->Amask;
+  for (int y = 0; s->pixels != nullptr && y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+    int x = 0;
+    while (x < s->w && (row[x] & amask) == 0) ++x;
+    if (x == s->w) continue;
+    int last = s->w - 1;
+    while ((row[last] & amask) == 0) --last;
+    ink.x0 = std::min(ink.x0, x);
+    ink.x1 = std::max(ink.x1, last + 1);
+    ink.y0 = std::min(ink.y0, y);
+    ink.y1 = y + 1;
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  if (s->pixels == nullptr) return whole;
+  return ink.empty() ? Box{} : ink;
+}
 
-// A pixel box, [x0, x1) x [y0, y1).
-struct Box {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool empty() const { return x1 <= x0 || y1 <= y0; }
-  long long area() const { return empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
-};
+SDL_FRect ToSdl(const FRectPx& r) { return {r.x, r.y, r.w, r.h}; }
 
 Box Union(const Box& a, const Box& b) {
   if (a.empty()) return b;
@@ -114,10 +145,61 @@ bool FiniteBox(float x0, float y0, float x1, float y1) {
   return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
 }
 
+// The picture's pixels a copy reads, as DrawOne asks for them.
+SDL_Rect SourceRect(const DrawCommand& c) {
+  return {static_cast<int>(c.src.x), static_cast<int>(c.src.y), static_cast<int>(c.src.w + 0.5f),
+          static_cast<int>(c.src.h + 0.5f)};
+}
+
+enum class Cut { kWhole, kNothing, kPart };
+
+// A plain copy (not turned, not mirrored) cut to its picture's ink, on the software path:
+// SDL cuts the source to the picture, puts the copy's corner at the destination's corner
+// cut to whole pixels and, where the sizes so cut match, blits texel for pixel, so the ink's
+// pixels land where they land in the whole copy and the transparent rest changes nothing.
+// kWhole where SDL would scale (its sampling would shift with the cut) or for numbers out
+// of range; kNothing when the part read has no ink.
+Cut PlainCut(const DrawCommand& c, const SdlTexture& t, SDL_Rect* src, SDL_Rect* dst) {
+  if (c.angle != 0 || c.flip_x || c.flip_y) return Cut::kWhole;
+  if (!FiniteBox(c.src.x, c.src.y, c.src.w, c.src.h) || !FiniteBox(c.dst.x, c.dst.y, c.dst.w, c.dst.h)) {
+    return Cut::kWhole;
+  }
+  constexpr float kFar = 1e8f;
+  for (const float v : {c.src.x, c.src.y, c.src.w, c.src.h, c.dst.x, c.dst.y, c.dst.w, c.dst.h}) {
+    if (std::abs(v) > kFar) return Cut::kWhole;
+  }
+  const SDL_Rect given = SourceRect(c);
+  if (given.w <= 0 || given.h <= 0) return Cut::kWhole;
+  const Box read = Intersect({given.x, given.y, given.x + given.w, given.y + given.h}, {0, 0, t.width(), t.height()});
+  if (read.empty()) return Cut::kWhole;
+  const int x = static_cast<int>(c.dst.x), y = static_cast<int>(c.dst.y);
+  if (read.x1 - read.x0 != static_cast<int>(c.dst.w) || read.y1 - read.y0 != static_cast<int>(c.dst.h)) {
+    return Cut::kWhole;
+  }
+  const Box ink = Intersect(read, t.ink);
+  if (ink.empty()) return Cut::kNothing;
+  *src = {ink.x0, ink.y0, ink.x1 - ink.x0, ink.y1 - ink.y0};
+  *dst = {x + (ink.x0 - read.x0), y + (ink.y0 - read.y0), src->w, src->h};
+  return Cut::kPart;
+}
+
 // Every pixel a command may touch, within `screen`, with a margin for filtering and
-// rounding; empty when it draws nothing.
-Box Bounds(const DrawCommand& c, const DrawList& list, const Box& screen) {
+// rounding; empty when it draws nothing. `cut`: plain copies are drawn from their ink only.
+Box Bounds(const DrawCommand& c, const DrawList& list, const Box& screen, bool cut) {
   if (c.clipped && c.clip.empty()) return {};
+  if (cut && c.kind == DrawCommand::Kind::Texture) {
+    if (const auto* t = dynamic_cast<const SdlTexture*>(c.texture); t != nullptr) {
+      SDL_Rect src{}, dst{};
+      const Cut how = PlainCut(c, *t, &src, &dst);
+      if (how == Cut::kNothing) return {};
+      if (how == Cut::kPart) {
+        // Blitted texel for pixel: exactly these pixels, no margin.
+        Box b{dst.x, dst.y, dst.x + dst.w, dst.y + dst.h};
+        if (c.clipped) b = Intersect(b, FromRect(c.clip));
+        return Intersect(b, screen);
+      }
+    }
+  }
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   if (c.kind == DrawCommand::Kind::Triangles) {
     if (c.vertex_count == 0 || c.first_vertex > list.vertices.size() ||
@@ -390,6 +472,7 @@ std::shared_ptr<Texture> SdlRenderer::CreateTexture(SDL_Surface* surface) {
   auto texture = std::make_shared<SdlTexture>(t, surface->w, surface->h, opaque);
   texture->readable = readable;
   texture->layout = layout;
+  texture->ink = InkOf(surface);
   return texture;
 }
 
@@ -430,7 +513,7 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
   std::vector<Box> bounds(list.commands.size());
   std::vector<std::size_t> whole_only;  // the commands drawn only whole, that reach the screen
   for (std::size_t i = 0; i < list.commands.size(); ++i) {
-    bounds[i] = Bounds(list.commands[i], list, screen);
+    bounds[i] = Bounds(list.commands[i], list, screen, !whole_copies_);
     if (!bounds[i].empty() && !ClipsExactly(list.commands[i])) whole_only.push_back(i);
   }
   const std::size_t n = std::max(list.commands.size(), last_.commands.size());
@@ -438,7 +521,7 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     const DrawCommand* was = i < last_.commands.size() ? &last_.commands[i] : nullptr;
     const DrawCommand* now = i < list.commands.size() ? &list.commands[i] : nullptr;
     if (was != nullptr && now != nullptr && SameCommand(*was, last_, *now, list)) continue;
-    if (was != nullptr) add(Bounds(*was, last_, screen));
+    if (was != nullptr) add(Bounds(*was, last_, screen, !whole_copies_));
     if (now != nullptr) add(bounds[i]);
   }
   if (areas.size() > kMaxAreas) {
@@ -532,12 +615,17 @@ void SdlRenderer::DrawOne(const DrawCommand& c, const DrawList& list) {
       if (t == nullptr) break;
       SDL_SetTextureColorMod(t->texture, c.color.r, c.color.g, c.color.b);
       SDL_SetTextureAlphaMod(t->texture, c.color.a);
-      SDL_Rect src{static_cast<int>(c.src.x), static_cast<int>(c.src.y),
-                   static_cast<int>(c.src.w + 0.5f), static_cast<int>(c.src.h + 0.5f)};
+      SDL_Rect src = SourceRect(c);
       SDL_FRect d = ToSdl(c.dst);
       int flip = (c.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (c.flip_y ? SDL_FLIP_VERTICAL : 0);
       if (c.angle == 0 && flip == 0) {
-        SDL_RenderCopyF(renderer_, t->texture, &src, &d);
+        SDL_Rect ink_src{}, ink_dst{};
+        const Cut how = keeps_pixels_ && !whole_copies_ ? PlainCut(c, *t, &ink_src, &ink_dst) : Cut::kWhole;
+        if (how == Cut::kPart) {
+          SDL_RenderCopy(renderer_, t->texture, &ink_src, &ink_dst);
+        } else if (how == Cut::kWhole) {
+          SDL_RenderCopyF(renderer_, t->texture, &src, &d);
+        }
       } else if (keeps_pixels_ && !sdl_turned_ && t->readable &&
                  DrawTurned(renderer_, target_ != nullptr ? target_ : SDL_GetWindowSurface(window_), c, *t, src)) {
         // Drawn into the target directly.

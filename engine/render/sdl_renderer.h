@@ -60,6 +60,9 @@ class SdlRenderer final : public Renderer {
   // Turned and mirrored copies drawn by SDL's own software path, as they used to be (the
   // reference the benchmarks and tests hold ours against).
   void sdlTurnedCopies(bool on) { sdl_turned_ = on; }
+  // Copies drawn from their whole picture, transparent parts included, as they used to be
+  // (the reference for the tests); by default the software path draws only a picture's ink.
+  void wholeCopies(bool on) { whole_copies_ = on; }
   // How long the last Present slept to hold the frame rate (the idle part of a frame).
   std::chrono::steady_clock::duration lastWait() const { return last_wait_; }
 
@@ -80,6 +83,7 @@ class SdlRenderer final : public Renderer {
   bool keeps_pixels_ = false;
   bool draw_hidden_ = false;  // software: the target holds the last frame when drawing starts
   bool sdl_turned_ = false;
+  bool whole_copies_ = false;
   PixelSize last_size_{};
   struct Area {
     int x = 0, y = 0, w = 0, h = 0;

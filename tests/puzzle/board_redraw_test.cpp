@@ -24,7 +24,10 @@ TEST(BoardRedraw, AWaitingBoardDrawnInPartsMatchesWholeDrawsFrameByFrame) {
   for (int frame = 0; frame < 90; ++frame) {
     run->Step();
     engine::SurfacePtr kept = sdl->ReadPixels();
-    engine::SurfacePtr whole = render->Capture();  // the same frame, drawn whole
+    // The same frame drawn whole, every picture whole too (transparent parts included).
+    sdl->wholeCopies(true);
+    engine::SurfacePtr whole = render->Capture();
+    sdl->wholeCopies(false);
     ASSERT_TRUE(kept && whole);
     ASSERT_EQ(kept->h * kept->pitch, whole->h * whole->pitch);
     ASSERT_EQ(std::memcmp(kept->pixels, whole->pixels, static_cast<std::size_t>(kept->h * kept->pitch)), 0)
