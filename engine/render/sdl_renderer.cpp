@@ -183,12 +183,60 @@ Cut PlainCut(const DrawCommand& c, const SdlTexture& t, SDL_Rect* src, SDL_Rect*
   return Cut::kPart;
 }
 
+// A target our own blit draws into (a packed 32-bit surface).
+bool PackedTarget(SDL_Surface* s) {
+  PixelLayout layout;
+  return s != nullptr && s->format != nullptr && s->format->BytesPerPixel == 4 && LayoutOf(s->format->format, &layout);
+}
+
+// True when our own blit can draw the turned or mirrored copy (else SDL draws it).
+bool TurnsOurs(const DrawCommand& c) {
+  constexpr float kLargest = 16384;
+  return std::isfinite(c.angle) && std::isfinite(c.center_x) && std::isfinite(c.center_y) &&
+         FiniteBox(c.dst.x, c.dst.y, c.dst.w, c.dst.h) && std::abs(c.dst.w) <= kLargest &&
+         std::abs(c.dst.h) <= kLargest && std::abs(c.src.w) <= kLargest && std::abs(c.src.h) <= kLargest;
+}
+
+// The copy for our blit, placed as SDL's software renderer places a turned copy: the corner
+// and size cut to whole pixels, the centre as given (by default the middle of the rectangle
+// as given). `ink`: only where the picture has ink.
+TurnedCopy MakeTurnedCopy(const DrawCommand& c, const SdlTexture& t, const SDL_Rect& src, bool ink) {
+  auto whole = [](float v) { return static_cast<int>(std::clamp(v, -1e8f, 1e8f)); };
+  TurnedCopy copy;
+  copy.src_x = src.x;
+  copy.src_y = src.y;
+  copy.src_w = src.w;
+  copy.src_h = src.h;
+  copy.dst_x = whole(c.dst.x);
+  copy.dst_y = whole(c.dst.y);
+  copy.dst_w = whole(c.dst.w);
+  copy.dst_h = whole(c.dst.h);
+  copy.angle = c.angle;
+  copy.center_x = c.has_center ? c.center_x : c.dst.w / 2;
+  copy.center_y = c.has_center ? c.center_y : c.dst.h / 2;
+  copy.flip_x = c.flip_x;
+  copy.flip_y = c.flip_y;
+  copy.color = c.color;
+  copy.has_ink = ink;
+  copy.ink = {t.ink.x0, t.ink.y0, t.ink.x1 - t.ink.x0, t.ink.y1 - t.ink.y0};
+  return copy;
+}
+
 // Every pixel a command may touch, within `screen`, with a margin for filtering and
-// rounding; empty when it draws nothing. `cut`: plain copies are drawn from their ink only.
-Box Bounds(const DrawCommand& c, const DrawList& list, const Box& screen, bool cut) {
+// rounding; empty when it draws nothing. `cut`: copies are drawn from their ink only;
+// `turned_ours`: our own blit draws turned and mirrored copies of readable pictures.
+Box Bounds(const DrawCommand& c, const DrawList& list, const Box& screen, bool cut, bool turned_ours) {
   if (c.clipped && c.clip.empty()) return {};
   if (cut && c.kind == DrawCommand::Kind::Texture) {
-    if (const auto* t = dynamic_cast<const SdlTexture*>(c.texture); t != nullptr) {
+    const auto* t = dynamic_cast<const SdlTexture*>(c.texture);
+    if (t != nullptr && (c.angle != 0 || c.flip_x || c.flip_y) && turned_ours && t->readable && TurnsOurs(c)) {
+      const IRectPx r = TurnedReach(MakeTurnedCopy(c, *t, SourceRect(c), true), t->width(), t->height());
+      if (r.empty()) return {};
+      Box b = FromRect(r);
+      if (c.clipped) b = Intersect(b, FromRect(c.clip));
+      return Intersect(b, screen);
+    }
+    if (t != nullptr) {
       SDL_Rect src{}, dst{};
       const Cut how = PlainCut(c, *t, &src, &dst);
       if (how == Cut::kNothing) return {};
@@ -298,12 +346,8 @@ std::size_t FirstShown(const DrawList& list, const Box& screen) {
 // `target` (SDL's makes whole scaled and turned copies first, then clips); false when it
 // cannot be, and SDL draws it.
 bool DrawTurned(SDL_Renderer* renderer, SDL_Surface* target, const DrawCommand& c, const SdlTexture& t,
-                const SDL_Rect& src) {
-  if (target == nullptr) return false;
-  if (!std::isfinite(c.angle) || !std::isfinite(c.center_x) || !std::isfinite(c.center_y) ||
-      !FiniteBox(c.dst.x, c.dst.y, c.dst.w, c.dst.h)) {
-    return false;
-  }
+                const SDL_Rect& src, bool ink) {
+  if (target == nullptr || !TurnsOurs(c)) return false;
   IRectPx clip{0, 0, target->w, target->h};
   if (SDL_RenderIsClipEnabled(renderer) == SDL_TRUE) {
     SDL_Rect r{};
@@ -311,24 +355,8 @@ bool DrawTurned(SDL_Renderer* renderer, SDL_Surface* target, const DrawCommand& 
     clip = clip.Intersect({r.x, r.y, r.w, r.h});
     if (clip.empty()) return true;
   }
-  // Placed as SDL's software renderer places a turned copy: the corner and size cut to whole
-  // pixels, the centre as given (by default the middle of the rectangle as given).
-  auto whole = [](float v) { return static_cast<int>(std::clamp(v, -1e8f, 1e8f)); };
-  TurnedCopy copy;
-  copy.src_x = src.x;
-  copy.src_y = src.y;
-  copy.src_w = src.w;
-  copy.src_h = src.h;
-  copy.dst_x = whole(c.dst.x);
-  copy.dst_y = whole(c.dst.y);
-  copy.dst_w = whole(c.dst.w);
-  copy.dst_h = whole(c.dst.h);
-  copy.angle = c.angle;
-  copy.center_x = c.has_center ? c.center_x : c.dst.w / 2;
-  copy.center_y = c.has_center ? c.center_y : c.dst.h / 2;
-  copy.flip_x = c.flip_x;
-  copy.flip_y = c.flip_y;
-  copy.color = c.color;
+  const TurnedCopy copy = MakeTurnedCopy(c, t, src, ink);
+  if (ink && t.ink.empty()) return true;  // nothing to draw
   // What SDL has queued goes first, so the order of drawing holds.
   SDL_RenderFlush(renderer);
   void* pixels = nullptr;
@@ -509,11 +537,12 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
       areas.push_back(b);
     }
   };
+  const bool turned_ours = !sdl_turned_ && PackedTarget(target_ != nullptr ? target_ : SDL_GetWindowSurface(window_));
   // Each command's box, worked out once: the loops below ask for them again and again.
   std::vector<Box> bounds(list.commands.size());
   std::vector<std::size_t> whole_only;  // the commands drawn only whole, that reach the screen
   for (std::size_t i = 0; i < list.commands.size(); ++i) {
-    bounds[i] = Bounds(list.commands[i], list, screen, !whole_copies_);
+    bounds[i] = Bounds(list.commands[i], list, screen, !whole_copies_, turned_ours);
     if (!bounds[i].empty() && !ClipsExactly(list.commands[i])) whole_only.push_back(i);
   }
   const std::size_t n = std::max(list.commands.size(), last_.commands.size());
@@ -521,7 +550,7 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     const DrawCommand* was = i < last_.commands.size() ? &last_.commands[i] : nullptr;
     const DrawCommand* now = i < list.commands.size() ? &list.commands[i] : nullptr;
     if (was != nullptr && now != nullptr && SameCommand(*was, last_, *now, list)) continue;
-    if (was != nullptr) add(Bounds(*was, last_, screen, !whole_copies_));
+    if (was != nullptr) add(Bounds(*was, last_, screen, !whole_copies_, turned_ours));
     if (now != nullptr) add(bounds[i]);
   }
   if (areas.size() > kMaxAreas) {
@@ -627,7 +656,8 @@ void SdlRenderer::DrawOne(const DrawCommand& c, const DrawList& list) {
           SDL_RenderCopyF(renderer_, t->texture, &src, &d);
         }
       } else if (keeps_pixels_ && !sdl_turned_ && t->readable &&
-                 DrawTurned(renderer_, target_ != nullptr ? target_ : SDL_GetWindowSurface(window_), c, *t, src)) {
+                 DrawTurned(renderer_, target_ != nullptr ? target_ : SDL_GetWindowSurface(window_), c, *t, src,
+                            !whole_copies_)) {
         // Drawn into the target directly.
       } else {
         SDL_FPoint center{c.center_x, c.center_y};

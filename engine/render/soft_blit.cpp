@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace engine {
 
@@ -129,7 +131,77 @@ struct Shader {
   }
 };
 
+// The turn's cosine and sine; quarter turns exactly, so they move whole pixels.
+void Turn(double angle, double* cs, double* sn) {
+  double turn = std::fmod(angle, 360.0);
+  if (turn < 0) turn += 360.0;
+  *cs = 0;
+  *sn = 0;
+  if (turn == 0) {
+    *cs = 1;
+  } else if (turn == 90) {
+    *sn = 1;
+  } else if (turn == 180) {
+    *cs = -1;
+  } else if (turn == 270) {
+    *sn = -1;
+  } else {
+    const double rad = turn * 3.14159265358979323846 / 180.0;
+    *cs = std::cos(rad);
+    *sn = std::sin(rad);
+  }
+}
+
 }  // namespace
+
+IRectPx TurnedReach(const TurnedCopy& copy, int image_width, int image_height) {
+  const int sx = std::max(copy.src_x, 0), sy = std::max(copy.src_y, 0);
+  const int sw = std::min(copy.src_x + copy.src_w, image_width) - sx;
+  const int sh = std::min(copy.src_y + copy.src_h, image_height) - sy;
+  const int dw = copy.dst_w, dh = copy.dst_h;
+  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || !std::isfinite(copy.angle) || !std::isfinite(copy.center_x) ||
+      !std::isfinite(copy.center_y)) {
+    return {};
+  }
+  // The stretch of the rectangle (its units: destination pixels, turned back) that can
+  // change a pixel: the rectangle and its fading edge (half a pixel, one here), narrowed to
+  // where a bilinear sample reaches an ink texel. A sample at texel u (from the first texel's
+  // centre) reads texels floor(u) and floor(u) + 1, and lies at (u + 0.5) / k in the
+  // rectangle; a texel of spare each way covers the rounding. Past the picture's edge the
+  // samples are clamped to it, so ink on an edge reaches the whole fade.
+  double lx_lo = -1, lx_hi = dw + 1.0, ly_lo = -1, ly_hi = dh + 1.0;
+  if (copy.has_ink) {
+    const int ix0 = std::max(copy.ink.x - sx, 0), ix1 = std::min(copy.ink.x + copy.ink.w - sx, sw);
+    const int iy0 = std::max(copy.ink.y - sy, 0), iy1 = std::min(copy.ink.y + copy.ink.h - sy, sh);
+    if (copy.ink.empty() || ix0 >= ix1 || iy0 >= iy1) return {};
+    const double kx = static_cast<double>(sw) / dw, ky = static_cast<double>(sh) / dh;
+    if (ix0 > 0) lx_lo = std::max(lx_lo, (ix0 - 1.5) / kx);
+    if (ix1 < sw) lx_hi = std::min(lx_hi, (ix1 + 1.5) / kx);
+    if (iy0 > 0) ly_lo = std::max(ly_lo, (iy0 - 1.5) / ky);
+    if (iy1 < sh) ly_hi = std::min(ly_hi, (iy1 + 1.5) / ky);
+  }
+  // Mirrored within the rectangle first, as the copy is.
+  if (copy.flip_x) std::tie(lx_lo, lx_hi) = std::pair(dw - lx_hi, dw - lx_lo);
+  if (copy.flip_y) std::tie(ly_lo, ly_hi) = std::pair(dh - ly_hi, dh - ly_lo);
+  double cs = 0, sn = 0;
+  Turn(copy.angle, &cs, &sn);
+  const double cx = copy.center_x, cy = copy.center_y;
+  const double px = copy.dst_x + cx, py = copy.dst_y + cy;
+  // Each corner turned about the pivot onto the target: a pixel's centre, X + 0.5.
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  for (int i = 0; i < 4; ++i) {
+    const double ex = (i & 1 ? lx_hi : lx_lo) - cx, ey = (i & 2 ? ly_hi : ly_lo) - cy;
+    const double x = px + ex * cs - ey * sn - 0.5, y = py + ex * sn + ey * cs - 0.5;
+    x0 = i == 0 ? x : std::min(x0, x);
+    x1 = i == 0 ? x : std::max(x1, x);
+    y0 = i == 0 ? y : std::min(y0, y);
+    y1 = i == 0 ? y : std::max(y1, y);
+  }
+  auto whole = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+  const int bx0 = whole(std::floor(x0) - 1), by0 = whole(std::floor(y0) - 1);
+  const int bx1 = whole(std::ceil(x1) + 2), by1 = whole(std::ceil(y1) + 2);
+  return {bx0, by0, bx1 - bx0, by1 - by0};
+}
 
 bool LayoutOf(std::uint32_t sdl_format, PixelLayout* layout) {
   int bpp = 0;
@@ -162,23 +234,8 @@ bool BlitTurned(const SoftImage& image, const TurnedCopy& copy, SDL_Surface* tar
   const int dw = copy.dst_w, dh = copy.dst_h;
   if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return true;  // draws nothing, as SDL does
 
-  double turn = std::fmod(copy.angle, 360.0);
-  if (turn < 0) turn += 360.0;
   double cs = 0, sn = 0;
-  // Quarter turns exactly, so they move whole pixels.
-  if (turn == 0) {
-    cs = 1;
-  } else if (turn == 90) {
-    sn = 1;
-  } else if (turn == 180) {
-    cs = -1;
-  } else if (turn == 270) {
-    sn = -1;
-  } else {
-    const double rad = turn * 3.14159265358979323846 / 180.0;
-    cs = std::cos(rad);
-    sn = std::sin(rad);
-  }
+  Turn(copy.angle, &cs, &sn);
   const double cx = copy.center_x, cy = copy.center_y;
   const double px = copy.dst_x + cx, py = copy.dst_y + cy;  // the pivot on the target
 
@@ -206,9 +263,12 @@ bool BlitTurned(const SoftImage& image, const TurnedCopy& copy, SDL_Surface* tar
     ymin = i == 0 ? y : std::min(ymin, y);
     ymax = i == 0 ? y : std::max(ymax, y);
   }
-  const int cx0 = std::max(clip.x, 0), cx1 = std::min(clip.x + clip.w, target->w);
-  const int cy0 = std::max({clip.y, 0, static_cast<int>(std::max(std::floor(ymin) - 2, -1.0))});
-  const int cy1 = std::min({clip.y + clip.h, target->h, static_cast<int>(std::min(std::ceil(ymax) + 2, 1e9))});
+  // Pixels out of the copy's reach stay as they are: only the clip's part within it is visited.
+  const IRectPx reach = TurnedReach(copy, image.width, image.height);
+  const int cx0 = std::max({clip.x, 0, reach.x}), cx1 = std::min({clip.x + clip.w, target->w, reach.x + reach.w});
+  const int cy0 = std::max({clip.y, 0, reach.y, static_cast<int>(std::max(std::floor(ymin) - 2, -1.0))});
+  const int cy1 = std::min({clip.y + clip.h, target->h, reach.y + reach.h,
+                            static_cast<int>(std::min(std::ceil(ymax) + 2, 1e9))});
   if (cx0 >= cx1 || cy0 >= cy1) return true;
 
   const bool locked = SDL_MUSTLOCK(target);

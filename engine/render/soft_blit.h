@@ -42,7 +42,16 @@ struct TurnedCopy {
   float center_x = 0, center_y = 0;
   bool flip_x = false, flip_y = false;
   Rgba8 color;  // multiplies the picture, alpha included
+  // Where the picture has ink (picture pixels), when known: pixels whose samples reach only
+  // wholly transparent texels change nothing and are not visited.
+  bool has_ink = false;
+  IRectPx ink;
 };
+
+// The target pixels the copy can change, with a pixel or two to spare: the turned rectangle
+// with its fading edge, or with `has_ink` the part of it whose samples reach the ink. Empty
+// when it changes nothing.
+IRectPx TurnedReach(const TurnedCopy& copy, int image_width, int image_height);
 
 // Blends the copy (straight alpha: dst = src * a + dst * (1 - a)) into `target` within `clip`
 // (target pixels). Edges fade over a pixel rather than step. A source rectangle reaching past

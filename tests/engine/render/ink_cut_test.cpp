@@ -24,17 +24,20 @@ struct SurfaceFree {
 };
 using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
-enum class Ink { kPart, kNone, kAll };
+enum class Ink { kPart, kEdge, kNone, kAll };
 
-// A cat's part: a picture with its ink somewhere inside ([11, 27) x [7, 19)), colour and alpha
-// varying over it (faint at its rim), the rest fully transparent.
+// A cat's part: a picture with its ink off-centre inside ([5, 17) x [4, 12), so a mirror
+// moves it far), colour and alpha varying over it (faint at its rim), the rest fully
+// transparent. kEdge has its ink in the bottom left corner, up to the picture's edges.
 Surface Picture(Ink ink) {
   Surface s(SDL_CreateRGBSurfaceWithFormat(0, kPicW, kPicH, 32, SDL_PIXELFORMAT_ARGB8888));
   for (int y = 0; y < kPicH; ++y) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
     for (int x = 0; x < kPicW; ++x) {
-      const bool inside = ink == Ink::kAll || (ink == Ink::kPart && x >= 11 && x < 27 && y >= 7 && y < 19);
-      const bool rim = ink == Ink::kPart && (x == 11 || x == 26 || y == 7 || y == 18);
+      const bool inside = ink == Ink::kAll || (ink == Ink::kPart && x >= 5 && x < 17 && y >= 4 && y < 12) ||
+                          (ink == Ink::kEdge && x < 8 && y >= 21);
+      const bool rim = (ink == Ink::kPart && (x == 5 || x == 16 || y == 4 || y == 11)) ||
+                       (ink == Ink::kEdge && (x == 7 || y == 21));
       const Uint32 a = !inside ? 0u : rim ? 1u + static_cast<Uint32>(x + y) % 9 : 40u + static_cast<Uint32>(x * 13 + y * 7) % 216;
       // Colour under the transparent pixels too: a copy that wrongly reads them would show it.
       row[x] = a << 24 | static_cast<Uint32>(x * 29 % 256) << 16 | static_cast<Uint32>(y * 41 % 256) << 8 |
@@ -58,10 +61,11 @@ Surface Background() {
 
 struct Target {
   std::unique_ptr<SdlRenderer> renderer = SdlRenderer::CreateOffscreen(kSize);
-  std::shared_ptr<Texture> background, part, none, all;
+  std::shared_ptr<Texture> background, part, edge, none, all;
   Target() {
     background = renderer->CreateTexture(Background().get());
     part = renderer->CreateTexture(Picture(Ink::kPart).get());
+    edge = renderer->CreateTexture(Picture(Ink::kEdge).get());
     none = renderer->CreateTexture(Picture(Ink::kNone).get());
     all = renderer->CreateTexture(Picture(Ink::kAll).get());
   }
@@ -81,7 +85,7 @@ DrawList Frame(const Target& t, const std::vector<DrawCommand>& over) {
   DrawList list;
   list.clear = {30, 40, 50, 255};
   list.commands.push_back(Copy(t.background, {0, 0, static_cast<float>(kSize.width), static_cast<float>(kSize.height)}));
-  list.textures = {t.background, t.part, t.none, t.all};
+  list.textures = {t.background, t.part, t.edge, t.none, t.all};
   for (const DrawCommand& c : over) list.commands.push_back(c);
   return list;
 }
@@ -106,7 +110,7 @@ std::string FirstDifference(const std::vector<Uint8>& a, const std::vector<Uint8
   return "";
 }
 
-enum class Pic { kPart, kNone, kAll };
+enum class Pic { kPart, kEdge, kNone, kAll };
 
 struct CutCase {
   const char* what;
@@ -124,7 +128,8 @@ TEST_P(InkCut, DrawsTheBytesOfTheWholePicture) {
   ASSERT_TRUE(cut.renderer && whole.renderer);
   whole.renderer->wholeCopies(true);
   auto build = [&](const Target& t) {
-    const std::shared_ptr<Texture>& pic = k.pic == Pic::kPart ? t.part : k.pic == Pic::kNone ? t.none : t.all;
+    const std::shared_ptr<Texture>& pic =
+        k.pic == Pic::kPart ? t.part : k.pic == Pic::kEdge ? t.edge : k.pic == Pic::kNone ? t.none : t.all;
     DrawCommand c = Copy(pic, {20, 15, kPicW, kPicH});
     k.set(c);
     // Drawn twice over itself, so a copy that touches a pixel it should not shows in the blend.
@@ -162,6 +167,10 @@ const CutCase kCutCases[] = {
     {"mirrored", Pic::kPart, [](DrawCommand& c) { c.flip_x = true; c.dst.x = 21.5f; }},
     {"mirrored_and_turned_scaled", Pic::kPart,
      [](DrawCommand& c) { c.flip_y = true; c.angle = 12; c.dst = {14.2f, 9.7f, 52, 33}; c.color = {255, 255, 255, 170}; }},
+    {"mirrored_upside_down", Pic::kPart, [](DrawCommand& c) { c.flip_y = true; c.dst.y = 40.5f; }},
+    {"edge_ink_turned_scaled_down", Pic::kEdge, [](DrawCommand& c) { c.angle = 20; c.dst = {30.6f, 20.2f, 23, 13}; }},
+    {"edge_ink_mirrored_turned", Pic::kEdge, [](DrawCommand& c) { c.flip_x = true; c.angle = -140; }},
+    {"edge_ink_plain", Pic::kEdge, [](DrawCommand& c) { c.dst.y = 61.5f; }},
     {"no_ink", Pic::kNone, [](DrawCommand& c) { c.dst.x = 10.5f; }},
     {"all_ink", Pic::kAll, [](DrawCommand& c) { c.dst.x = -3.5f; c.dst.y = 2.25f; }},
     {"all_ink_turned", Pic::kAll, [](DrawCommand& c) { c.angle = 45; }},
