@@ -65,7 +65,8 @@ BENCHMARK(BM_IdleFrameLargestBoard)->Unit(benchmark::kMicrosecond);
 
 // Stage 1's board standing idle (the cats' idle animations redrawn where they move) on the
 // offscreen software renderer, 720 x 1280. Arg 0 draws the cats' turned and mirrored parts
-// with SDL's software path, arg 1 with ours.
+// with SDL's software path, arg 1 with ours, arg 2 with ours but every copy drawn from its
+// whole picture (transparent parts included) rather than from its ink.
 void BM_IdleFrameStage1Software(benchmark::State& state) {
   std::unique_ptr<engine::testing::Runner> run;
   game_fixture::OpenGameScene(run, 1, game_fixture::Offscreen);
@@ -76,11 +77,12 @@ void BM_IdleFrameStage1Software(benchmark::State& state) {
     return;
   }
   sdl->sdlTurnedCopies(state.range(0) == 0);
+  sdl->wholeCopies(state.range(0) == 2);
   const std::uint64_t partial = sdl->partialFrames();
   for (auto _ : state) run->Step();
   state.counters["partial_share"] =
       static_cast<double>(sdl->partialFrames() - partial) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_IdleFrameStage1Software)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleFrameStage1Software)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
