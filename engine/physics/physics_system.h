@@ -70,6 +70,9 @@ class PhysicsSystem final : public System {
 
   std::size_t bodyCount() const { return bodies_.size(); }
   std::size_t colliderCount() const { return colliders_.size(); }
+  // Box2D steps taken so far: a fixed step where every body sleeps and nothing in the world
+  // was made, moved or set takes none (contacts and overlaps are still delivered).
+  std::uint64_t worldSteps() const { return world_steps_; }
 
   struct ContactData {
     Vector2 point[2];
@@ -101,6 +104,7 @@ class PhysicsSystem final : public System {
   void CollectKinematicTriggerPairs();
   void Deliver();
   void DeliverPair(const Pair& p, int phase);
+  Rigidbody* BodyOf(const Collider& c) const;
   b2Body* Ground();
   static int LayerOf(const Collider& c);
   bool WorldBounds(Vector2& lo, Vector2& hi);
@@ -123,7 +127,13 @@ class PhysicsSystem final : public System {
   void ShapesChanged() {
     bounds_valid_ = false;
     kinematic_pairs_stale_ = true;
+    world_changed_ = true;
   }
+  // Something in the Box2D world was made, moved, dropped or set since its last step; with
+  // that false and every body asleep the step is left out.
+  bool world_changed_ = true;
+  std::uint64_t world_steps_ = 0;
+  bool AnyBodyAwake() const;
   // Trigger overlaps among kinematic and static shapes depend on those shapes alone (a
   // kinematic body only moves by its transform), so a step where none of them changed
   // reuses the last step's.
@@ -135,6 +145,8 @@ class PhysicsSystem final : public System {
   std::vector<Pair> current_;  // pairs touching after the step, sorted
   std::vector<Pair> previous_;
   std::vector<Ref<Behaviour>> targets_;  // DeliverPair's list, kept between calls
+  std::vector<const Pair*> enter_, stay_;  // Deliver's lists, kept between steps
+  std::vector<Pair> exits_;
 };
 
 }  // namespace engine
