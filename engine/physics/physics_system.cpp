@@ -237,7 +237,9 @@ void PhysicsSystem::Register(Collider* c) {
   c->owner_ = nullptr;
   c->signature_ = 0;
   c->world_stamp_ = 0;
+  c->transform().watch();
   kinematic_pairs_stale_ = true;
+  colliders_dirty_ = true;
 }
 
 void PhysicsSystem::Unregister(Collider* c) {
@@ -335,9 +337,27 @@ b2Body* PhysicsSystem::Ground() {
 // ---- pushing transforms to the world -------------------------------------------------------
 
 void PhysicsSystem::SyncTransforms() {
-  for (std::size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
-  non_dynamic_triggers_ = 0;
-  for (std::size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+  bool bodies_changed = false;
+  for (std::size_t i = 0; i < bodies_.size(); ++i) {
+    Rigidbody& rb = *bodies_[i];
+    SyncBody(rb);
+    bodies_changed = bodies_changed || rb.shapes_dirty_ || rb.mass_dirty_;
+  }
+  // The shapes are gone through only when something they depend on may have changed: one
+  // of their transforms (or one above it) moved, an object's layer, a shape's settings, a
+  // body. On a still board none did, and the last pass holds.
+  const std::uint64_t moves = Transform::watchedMoves();
+  const std::uint64_t layers = GameObject::layerChanges();
+  if (bodies_changed || colliders_dirty_ || topology_dirty_ || refilter_all_ || moves != seen_moves_ ||
+      layers != seen_layers_) {
+    colliders_dirty_ = false;
+    non_dynamic_triggers_ = 0;
+    for (std::size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+    // Every pose read now, so that the next move of any of them is counted.
+    for (Collider* c : colliders_) c->transform().worldStamp();
+    seen_moves_ = Transform::watchedMoves();
+    seen_layers_ = GameObject::layerChanges();
+  }
   topology_dirty_ = false;
   refilter_all_ = false;
   for (Rigidbody* rb : bodies_) {

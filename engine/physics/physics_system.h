@@ -64,6 +64,8 @@ class PhysicsSystem final : public System {
 
   // For the components.
   void Register(Collider* c);
+  // A collider's shape or kind was set.
+  void ShapeSet() { colliders_dirty_ = true; }
   void Unregister(Collider* c);
   void Register(Rigidbody* rb);
   void Unregister(Rigidbody* rb);
@@ -128,7 +130,12 @@ class PhysicsSystem final : public System {
     bounds_valid_ = false;
     kinematic_pairs_stale_ = true;
     world_changed_ = true;
+    colliders_dirty_ = true;
   }
+  // A collider was added or its shape set since the last pass over the colliders.
+  bool colliders_dirty_ = true;
+  // Transform::watchedMoves() and GameObject::layerChanges() as of that pass.
+  std::uint64_t seen_moves_ = 0, seen_layers_ = 0;
   // Something in the Box2D world was made, moved, dropped or set since its last step; with
   // that false and every body asleep the step is left out.
   bool world_changed_ = true;

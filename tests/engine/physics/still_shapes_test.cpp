@@ -109,6 +109,27 @@ TEST_F(PhysicsTest, StayHooksBesideOnesWithoutThemHearEveryStep) {
 }
 
 
+// A shape on a body, moved by its own transform while nothing else moves: every move is
+// seen, the second and third as well as the first.
+TEST_F(PhysicsTest, AShapeMovedOnItsStillBodyIsSeenEveryTime) {
+  Circle("Cell", {0, 2, 0});
+  GameObject* holder = GameObject::Create("Holder");
+  holder->AddComponent<Rigidbody>()->isKinematic(true);
+  SphereCollider* dot = Circle("Dot", {0, 1.85f, 0}, 0.1f, &holder->transform());
+  dot->isTrigger(true);
+  Recorder* rec = Record(dot);
+  run.Step(3);
+  ASSERT_EQ(rec->triggerEnter.size(), 1u);
+  for (int round = 0; round < 3; ++round) {
+    dot->transform().localPosition({3, 1.85f, 0});
+    run.Step(3);
+    EXPECT_EQ(rec->triggerExit.size(), static_cast<std::size_t>(round + 1)) << "move away " << round;
+    dot->transform().localPosition({0, 1.85f, 0});
+    run.Step(3);
+    EXPECT_EQ(rec->triggerEnter.size(), static_cast<std::size_t>(round + 2)) << "move back " << round;
+  }
+}
+
 // ---- a world standing still is not stepped -----------------------------------------------------
 
 // A ball asleep on a floor, and a kinematic probe on a static cell: once everything sleeps,
