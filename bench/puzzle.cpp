@@ -1,9 +1,12 @@
-// Building the largest normal board from its map, and one idle frame of the play scene on it.
+// Building the largest normal board from its map, and one idle frame of the play scene on it;
+// and one idle frame of stage 1 drawn by the software renderer.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "engine/core/random.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sdl_renderer.h"
 #include "puzzle/board_grid.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
@@ -59,5 +62,25 @@ void BM_IdleFrameLargestBoard(benchmark::State& state) {
   state.SetLabel("stage " + std::to_string(stage));
 }
 BENCHMARK(BM_IdleFrameLargestBoard)->Unit(benchmark::kMicrosecond);
+
+// Stage 1's board standing idle (the cats' idle animations redrawn where they move) on the
+// offscreen software renderer, 720 x 1280. Arg 0 draws the cats' turned and mirrored parts
+// with SDL's software path, arg 1 with ours.
+void BM_IdleFrameStage1Software(benchmark::State& state) {
+  std::unique_ptr<engine::testing::Runner> run;
+  game_fixture::OpenGameScene(run, 1, game_fixture::Offscreen);
+  run->StepUntil(1200, [] { return GameSceneController() && GameSceneController()->tutorialFirstFlg; });
+  auto* sdl = dynamic_cast<engine::SdlRenderer*>(&run->app().GetSystem<engine::RenderSystem>()->renderer());
+  if (sdl == nullptr) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  sdl->sdlTurnedCopies(state.range(0) == 0);
+  const std::uint64_t partial = sdl->partialFrames();
+  for (auto _ : state) run->Step();
+  state.counters["partial_share"] =
+      static_cast<double>(sdl->partialFrames() - partial) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_IdleFrameStage1Software)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <SDL.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sdl_renderer.h"
+#include "engine/render/soft_blit.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -124,6 +127,59 @@ void BM_SoftwareFrameOneCatMoves(benchmark::State& state) {
   state.counters["partial_frames"] = static_cast<double>(sdl->partialFrames());
 }
 BENCHMARK(BM_SoftwareFrameOneCatMoves)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One turned cat part (100 x 103, a rounded shape with see-through corners, -6 degrees,
+// filtered) drawn into a 450 x 800 software surface, as the play board's cats are each frame.
+// Arg 0: SDL_RenderCopyExF on SDL's software renderer (with the flush that runs it); arg 1:
+// our blit into the same surface.
+void BM_TurnedCatPart(benchmark::State& state) {
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 450, 800, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, 100, 103, 32, SDL_PIXELFORMAT_ABGR8888);
+  for (int y = 0; y < part->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(part->pixels) + y * part->pitch);
+    for (int x = 0; x < part->w; ++x) {
+      const int dx = x - 50, dy = y - 51;
+      const bool inside = dx * dx + dy * dy < 50 * 50;
+      row[x] = inside ? 0xFF000000u | static_cast<Uint32>(x * 2) << 16 | static_cast<Uint32>(y * 2) << 8 | 0x60u : 0u;
+    }
+  }
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  SDL_Texture* texture = renderer != nullptr ? SDL_CreateTextureFromSurface(renderer, part) : nullptr;
+  if (texture == nullptr) {
+    state.SkipWithError("no software renderer");
+  } else if (state.range(0) == 0) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    const SDL_Rect src{0, 0, 100, 103};
+    const SDL_FRect dst{120.4f, 600.7f, 100, 103};
+    for (auto _ : state) {
+      SDL_RenderCopyExF(renderer, texture, &src, &dst, -6.0, nullptr, SDL_FLIP_NONE);
+      SDL_RenderFlush(renderer);
+    }
+  } else {
+    SoftImage image{part->pixels, part->pitch, part->w, part->h, {}};
+    LayoutOf(part->format->format, &image.layout);
+    TurnedCopy copy;
+    copy.src_w = 100;
+    copy.src_h = 103;
+    copy.dst_x = 120;
+    copy.dst_y = 600;
+    copy.dst_w = 100;
+    copy.dst_h = 103;
+    copy.angle = -6;
+    copy.center_x = 50;
+    copy.center_y = 51.5f;
+    for (auto _ : state) {
+      BlitTurned(image, copy, target, {0, 0, 450, 800});
+      benchmark::ClobberMemory();
+    }
+  }
+  if (texture != nullptr) SDL_DestroyTexture(texture);
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(part);
+  SDL_FreeSurface(target);
+}
+BENCHMARK(BM_TurnedCatPart)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // An idle screen in a real window (run under Xvfb or a desktop): 600 frames, about 10 s at
 // 60 frames a second. CPU time over real time is the idle cost of one core.

@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/gpu_probe.h"
+#include "engine/render/soft_blit.h"
 
 namespace engine {
 
@@ -22,7 +23,46 @@ class SdlTexture final : public Texture {
   }
   SDL_Texture* texture;
   bool opaque;  // every pixel fully opaque (only worked out for screen-sized ones)
+  // The software renderer's own pixels can be read through SDL_LockTexture (a streaming
+  // texture, 32 bits with alpha, laid out as `layout`).
+  bool readable = false;
+  PixelLayout layout;
 };
+
+// On the software renderer: a streaming texture in the very format SDL_CreateTextureFromSurface
+// would pick, so that it draws exactly as that one would and SDL_LockTexture hands back the
+// renderer's own surface (no second copy of the pixels). Null when the surface is not a plain
+// 32-bit one with alpha; the caller then makes the texture the usual way.
+SDL_Texture* ReadableTexture(SDL_Renderer* renderer, SDL_Surface* s, PixelLayout* layout) {
+  if (s->format == nullptr || s->format->Amask == 0 || s->format->palette != nullptr || SDL_HasColorKey(s) ||
+      SDL_MUSTLOCK(s)) {
+    return nullptr;
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return nullptr;
+  Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+  for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+    if (info.texture_formats[i] == s->format->format) format = s->format->format;
+  }
+  for (Uint32 i = 0; format == SDL_PIXELFORMAT_UNKNOWN && i < info.num_texture_formats; ++i) {
+    const Uint32 f = info.texture_formats[i];
+    if (!SDL_ISPIXELFORMAT_FOURCC(f) && SDL_ISPIXELFORMAT_ALPHA(f)) format = f;
+  }
+  if (format == SDL_PIXELFORMAT_UNKNOWN || !LayoutOf(format, layout) || layout->a < 0) return nullptr;
+  SDL_Surface* converted = nullptr;
+  if (format != s->format->format) {
+    converted = SDL_ConvertSurfaceFormat(s, format, 0);
+    if (converted == nullptr) return nullptr;
+  }
+  const SDL_Surface* from = converted != nullptr ? converted : s;
+  SDL_Texture* t = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+  if (t != nullptr && SDL_UpdateTexture(t, nullptr, from->pixels, from->pitch) != 0) {
+    SDL_DestroyTexture(t);
+    t = nullptr;
+  }
+  if (converted != nullptr) SDL_FreeSurface(converted);
+  return t;
+}
 
 // True when every pixel of a 32-bit surface with an alpha channel is fully opaque.
 bool AllOpaque(SDL_Surface* s) {
@@ -172,6 +212,52 @@ std::size_t FirstShown(const DrawList& list, const Box& screen) {
   return 0;
 }
 
+// A turned or mirrored copy on the software path, drawn by our own blit straight into
+// `target` (SDL's makes whole scaled and turned copies first, then clips); false when it
+// cannot be, and SDL draws it.
+bool DrawTurned(SDL_Renderer* renderer, SDL_Surface* target, const DrawCommand& c, const SdlTexture& t,
+                const SDL_Rect& src) {
+  if (target == nullptr) return false;
+  if (!std::isfinite(c.angle) || !std::isfinite(c.center_x) || !std::isfinite(c.center_y) ||
+      !FiniteBox(c.dst.x, c.dst.y, c.dst.w, c.dst.h)) {
+    return false;
+  }
+  IRectPx clip{0, 0, target->w, target->h};
+  if (SDL_RenderIsClipEnabled(renderer) == SDL_TRUE) {
+    SDL_Rect r{};
+    SDL_RenderGetClipRect(renderer, &r);
+    clip = clip.Intersect({r.x, r.y, r.w, r.h});
+    if (clip.empty()) return true;
+  }
+  // Placed as SDL's software renderer places a turned copy: the corner and size cut to whole
+  // pixels, the centre as given (by default the middle of the rectangle as given).
+  auto whole = [](float v) { return static_cast<int>(std::clamp(v, -1e8f, 1e8f)); };
+  TurnedCopy copy;
+  copy.src_x = src.x;
+  copy.src_y = src.y;
+  copy.src_w = src.w;
+  copy.src_h = src.h;
+  copy.dst_x = whole(c.dst.x);
+  copy.dst_y = whole(c.dst.y);
+  copy.dst_w = whole(c.dst.w);
+  copy.dst_h = whole(c.dst.h);
+  copy.angle = c.angle;
+  copy.center_x = c.has_center ? c.center_x : c.dst.w / 2;
+  copy.center_y = c.has_center ? c.center_y : c.dst.h / 2;
+  copy.flip_x = c.flip_x;
+  copy.flip_y = c.flip_y;
+  copy.color = c.color;
+  // What SDL has queued goes first, so the order of drawing holds.
+  SDL_RenderFlush(renderer);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(t.texture, nullptr, &pixels, &pitch) != 0) return false;
+  const SoftImage image{pixels, pitch, t.width(), t.height(), t.layout};
+  const bool drawn = BlitTurned(image, copy, target, clip);
+  SDL_UnlockTexture(t.texture);
+  return drawn;
+}
+
 // Past this share of the screen a whole draw costs about the same and is simpler.
 constexpr double kMostOfTheScreen = 0.6;
 // More separate changes than this are drawn as one area around them all.
@@ -288,7 +374,10 @@ PixelSize SdlRenderer::outputSize() const {
 
 std::shared_ptr<Texture> SdlRenderer::CreateTexture(SDL_Surface* surface) {
   if (surface == nullptr || renderer_ == nullptr) return nullptr;
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+  PixelLayout layout;
+  SDL_Texture* t = keeps_pixels_ ? ReadableTexture(renderer_, surface, &layout) : nullptr;
+  const bool readable = t != nullptr;
+  if (t == nullptr) t = SDL_CreateTextureFromSurface(renderer_, surface);
   if (t == nullptr) {
     LogError(std::string("Renderer: cannot make a texture: ") + SDL_GetError());
     return nullptr;
@@ -298,7 +387,10 @@ std::shared_ptr<Texture> SdlRenderer::CreateTexture(SDL_Surface* surface) {
   // Only a texture as large as the screen can hide everything under it.
   const PixelSize out = outputSize();
   const bool opaque = surface->w >= out.width && surface->h >= out.height && AllOpaque(surface);
-  return std::make_shared<SdlTexture>(t, surface->w, surface->h, opaque);
+  auto texture = std::make_shared<SdlTexture>(t, surface->w, surface->h, opaque);
+  texture->readable = readable;
+  texture->layout = layout;
+  return texture;
 }
 
 void SdlRenderer::Submit(const DrawList& list) {
@@ -334,13 +426,20 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
       areas.push_back(b);
     }
   };
+  // Each command's box, worked out once: the loops below ask for them again and again.
+  std::vector<Box> bounds(list.commands.size());
+  std::vector<std::size_t> whole_only;  // the commands drawn only whole, that reach the screen
+  for (std::size_t i = 0; i < list.commands.size(); ++i) {
+    bounds[i] = Bounds(list.commands[i], list, screen);
+    if (!bounds[i].empty() && !ClipsExactly(list.commands[i])) whole_only.push_back(i);
+  }
   const std::size_t n = std::max(list.commands.size(), last_.commands.size());
   for (std::size_t i = 0; i < n; ++i) {
     const DrawCommand* was = i < last_.commands.size() ? &last_.commands[i] : nullptr;
     const DrawCommand* now = i < list.commands.size() ? &list.commands[i] : nullptr;
     if (was != nullptr && now != nullptr && SameCommand(*was, last_, *now, list)) continue;
     if (was != nullptr) add(Bounds(*was, last_, screen));
-    if (now != nullptr) add(Bounds(*now, list, screen));
+    if (now != nullptr) add(bounds[i]);
   }
   if (areas.size() > kMaxAreas) {
     Box all;
@@ -352,9 +451,8 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
   for (bool grew = !areas.empty(); grew;) {
     grew = false;
     for (Box& area : areas) {
-      for (const DrawCommand& c : list.commands) {
-        if (ClipsExactly(c)) continue;
-        const Box b = Bounds(c, list, screen);
+      for (const std::size_t i : whole_only) {
+        const Box& b = bounds[i];
         if (Intersect(b, area).empty() || Inside(b, area)) continue;
         area = Union(area, b);
         grew = true;
@@ -389,7 +487,7 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     for (std::size_t i = first; i < list.commands.size(); ++i) {
       const DrawCommand& c = list.commands[i];
-      if (Intersect(Bounds(c, list, screen), area).empty()) continue;
+      if (Intersect(bounds[i], area).empty()) continue;
       const Box clip = c.clipped ? Intersect(FromRect(c.clip), area) : area;
       if (clip.empty()) continue;
       const SDL_Rect cr{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};
@@ -440,6 +538,9 @@ void SdlRenderer::DrawOne(const DrawCommand& c, const DrawList& list) {
       int flip = (c.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (c.flip_y ? SDL_FLIP_VERTICAL : 0);
       if (c.angle == 0 && flip == 0) {
         SDL_RenderCopyF(renderer_, t->texture, &src, &d);
+      } else if (keeps_pixels_ && !sdl_turned_ && t->readable &&
+                 DrawTurned(renderer_, target_ != nullptr ? target_ : SDL_GetWindowSurface(window_), c, *t, src)) {
+        // Drawn into the target directly.
       } else {
         SDL_FPoint center{c.center_x, c.center_y};
         SDL_RenderCopyExF(renderer_, t->texture, &src, &d, c.angle,

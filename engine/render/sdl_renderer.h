@@ -58,6 +58,9 @@ class SdlRenderer final : public Renderer {
   // Draws what an opaque picture over the whole screen hides too, as drawing used to (a
   // reference picture for the tests).
   void drawHidden(bool on) { draw_hidden_ = on; }
+  // Turned and mirrored copies drawn by SDL's own software path, as they used to be (the
+  // reference the benchmarks and tests hold ours against).
+  void sdlTurnedCopies(bool on) { sdl_turned_ = on; }
   // How long the last Present slept to hold the frame rate (the idle part of a frame).
   std::chrono::steady_clock::duration lastWait() const { return last_wait_; }
 
@@ -77,6 +80,7 @@ class SdlRenderer final : public Renderer {
   bool dirty_ = true;
   bool keeps_pixels_ = false;
   bool draw_hidden_ = false;  // software: the target holds the last frame when drawing starts
+  bool sdl_turned_ = false;
   PixelSize last_size_{};
   struct Area {
     int x = 0, y = 0, w = 0, h = 0;
