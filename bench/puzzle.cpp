@@ -60,4 +60,20 @@ void BM_IdleFrameLargestBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleFrameLargestBoard)->Unit(benchmark::kMicrosecond);
 
+// The draw list of that idle frame alone, built again and again as the frame loop would.
+void BM_DrawListLargestBoard(benchmark::State& state) {
+  const int stage = LargestNormalStage();
+  std::unique_ptr<engine::testing::Runner> run;
+  game_fixture::OpenGameScene(run, stage);
+  run->StepUntil(1200, [] { return GameSceneController() && GameSceneController()->tutorialFirstFlg; });
+  auto* render = run->app().GetSystem<engine::RenderSystem>();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(render->BuildFrame().commands.size());
+    render->OnFrameEnd();
+  }
+  state.counters["commands"] = static_cast<double>(render->frame().commands.size());
+  state.SetLabel("stage " + std::to_string(stage));
+}
+BENCHMARK(BM_DrawListLargestBoard)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
