@@ -116,7 +116,9 @@ UiParts& Canvas::PartsOf(GameObject& go, bool reuse) const {
   } else {
     found = &parts_[id];
     found->id = id;
-    if (at < sequence_.size()) {
+    if (!reuse) {
+      // A walk from scratch leaves the sequence as the last reusing walk left it.
+    } else if (at < sequence_.size()) {
       sequence_[at] = found;
     } else if (at == sequence_.size()) {
       sequence_.push_back(found);
@@ -158,8 +160,10 @@ void Canvas::WalkNode(GameObject& go, const UiNode& parent, bool is_root, EnterF
     } else {
       ccw = t.localEulerAngles().z;
       if (ccw > 180) ccw -= 360;
-      parts.turn = ccw;
-      parts.turn_version = t.version() + 1;
+      if (reuse) {
+        parts.turn = ccw;
+        parts.turn_version = t.version() + 1;
+      }
     }
     Vector2 scale{ls.x, ls.y};
     // A pressed button with the scale look shrinks with its children.
