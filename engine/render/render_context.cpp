@@ -29,8 +29,10 @@ void RenderContext::PopClip() {
 DrawCommand* RenderContext::Push(DrawCommand::Kind kind, const std::shared_ptr<engine::Texture>& tex) {
   if (clippedAway()) return nullptr;
   // Made in place and filled there: a command put together on the stack and copied in
-  // was most of the cost of a frame's list.
-  DrawCommand& c = list_.commands.emplace_back();
+  // was most of the cost of a frame's list. Copied from a blank one, which is cheaper than
+  // the zeroing a value-initialised one gets.
+  static const DrawCommand kBlank;
+  DrawCommand& c = list_.commands.emplace_back(kBlank);
   c.kind = kind;
   if (!clips_.empty()) {
     c.clipped = true;
@@ -83,15 +85,15 @@ void RenderContext::Triangles(const std::shared_ptr<engine::Texture>& tex,
   c->vertex_count = static_cast<std::uint32_t>(verts.size());
 }
 
-std::shared_ptr<engine::Texture> RenderContext::SpriteTexture(const engine::Sprite& sprite, float w,
-                                                              float h) {
+const std::shared_ptr<engine::Texture>& RenderContext::SpriteTexture(const engine::Sprite& sprite, float w,
+                                                                     float h) {
   bool exact = false;
   return SpriteTexture(sprite, w, h, exact);
 }
 
-std::shared_ptr<engine::Texture> RenderContext::SpriteTexture(const engine::Sprite& sprite, float w,
-                                                              float h, bool& exact,
-                                                              SpriteCache::Slot* slot) {
+const std::shared_ptr<engine::Texture>& RenderContext::SpriteTexture(const engine::Sprite& sprite, float w,
+                                                                     float h, bool& exact,
+                                                                     SpriteCache::Slot* slot) {
   return sprites_.GetForSize(renderer_, sprite, w, h, exact, slot);
 }
 
@@ -105,7 +107,7 @@ void RenderContext::Sprite(const engine::Sprite& sprite, const ScreenQuad& q, co
                            SpriteCache::Slot* slot) {
   if (q.w < 0.5f || q.h < 0.5f || color.a <= 0 || clippedAway()) return;
   bool exact = false;
-  auto tex = SpriteTexture(sprite, q.w, q.h, exact, slot);
+  const auto& tex = SpriteTexture(sprite, q.w, q.h, exact, slot);
   if (!tex) return;
   FRectPx dst{q.cx - q.w / 2, q.cy - q.h / 2, q.w, q.h};
   if (exact) dst = SnapToTexture(dst, *tex);
@@ -124,7 +126,7 @@ void RenderContext::SlicedSprite(const engine::Sprite& sprite, const ScreenQuad&
   if (q.w < 0.5f || q.h < 0.5f || color.a <= 0 || clippedAway()) return;
   Vector2 n = sprite.pixelSize();
   bool exact = false;
-  auto tex = SpriteTexture(sprite, n.x * border_scale, n.y * border_scale, exact, slot);
+  const auto& tex = SpriteTexture(sprite, n.x * border_scale, n.y * border_scale, exact, slot);
   if (!tex) return;
   float tsx = tex->width() / n.x, tsy = tex->height() / n.y;  // raster px per sprite px
   // Screen sizes of the borders; shrunk together when the quad is smaller than them.

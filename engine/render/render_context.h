@@ -83,9 +83,10 @@ class RenderContext final {
             const TextEffects& fx, float angle = 0, const Vector2* rotation_center = nullptr);
 
   // The sprite texture at a raster size fitting w x h screen pixels.
-  std::shared_ptr<engine::Texture> SpriteTexture(const engine::Sprite& sprite, float w, float h);
+  // The texture is the sprite cache's, held there until the frame ends.
+  const std::shared_ptr<engine::Texture>& SpriteTexture(const engine::Sprite& sprite, float w, float h);
   // The same, telling whether the texture has exactly the (rounded) size asked for.
-  std::shared_ptr<engine::Texture> SpriteTexture(const engine::Sprite& sprite, float w, float h,
+  const std::shared_ptr<engine::Texture>& SpriteTexture(const engine::Sprite& sprite, float w, float h,
                                                  bool& exact, SpriteCache::Slot* slot = nullptr);
   // Rounds an on-screen rectangle to whole pixels of a texture's size, so the backend copies
   // it without scaling (much faster in software, and crisper).

@@ -81,11 +81,12 @@ void SpriteCache::Prefetch(Renderer& renderer, const Sprite& sprite, int w, int 
                                       }));
 }
 
-std::shared_ptr<Texture> SpriteCache::GetForSize(Renderer& renderer, const Sprite& sprite, float w,
-                                                 float h, bool& exact, Slot* slot) {
+const std::shared_ptr<Texture>& SpriteCache::GetForSize(Renderer& renderer, const Sprite& sprite, float w,
+                                                        float h, bool& exact, Slot* slot) {
+  static const std::shared_ptr<Texture> kNone;
   exact = false;
   Vector2 n = sprite.pixelSize();
-  if (n.x <= 0 || n.y <= 0 || !(w > 0) || !(h > 0)) return nullptr;
+  if (n.x <= 0 || n.y <= 0 || !(w > 0) || !(h > 0)) return kNone;
   int ew = static_cast<int>(std::lround(w)), eh = static_cast<int>(std::lround(h));
   if (ew >= 1 && eh >= 1 && ew <= 4096 && eh <= 4096) {
     if (slot != nullptr && slot->epoch_ == epoch_ && slot->sprite_ == sprite.id() && slot->w_ == ew &&
@@ -120,7 +121,7 @@ std::shared_ptr<Texture> SpriteCache::GetForSize(Renderer& renderer, const Sprit
   float q = static_cast<float>(QuantizeUp(s * longest)) / longest;
   int rw = std::max(1, static_cast<int>(std::lround(n.x * q)));
   int rh = std::max(1, static_cast<int>(std::lround(n.y * q)));
-  return Get(renderer, sprite, rw, rh);
+  return Find(renderer, sprite, std::make_tuple(sprite.id(), std::min(rw, 4096), std::min(rh, 4096)))->second.texture;
 }
 
 std::uint64_t SpriteCache::NewEpoch() {

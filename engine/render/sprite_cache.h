@@ -34,8 +34,9 @@ class SpriteCache final {
   // The sprite for a drawn size of w x h pixels: rasterised at exactly that size when it is
   // cached or the frame's budget of new rasters allows (so it is drawn without scaling),
   // else at the nearest larger step of the quantised ladder. `exact` tells which.
-  // With a slot, an exact size found or made is remembered there for the next call.
-  std::shared_ptr<Texture> GetForSize(Renderer& renderer, const Sprite& sprite, float w, float h,
+  // With a slot, an exact size found or made is remembered there for the next call. The
+  // texture stays the cache's: the reference holds until the frame ends (EndFrame, Clear).
+  const std::shared_ptr<Texture>& GetForSize(Renderer& renderer, const Sprite& sprite, float w, float h,
                                       bool& exact, Slot* slot = nullptr);
   // New exact-size rasters allowed per frame; the rest of a frame's new sizes (a scale tween
   // on many objects) use the ladder.

@@ -137,7 +137,7 @@ void Image::DrawUi(RenderContext& ctx, const UiNode& node) {
   }
   FRectPx whole = f.Unrotated(r);
   bool exact = false;
-  auto tex = ctx.SpriteTexture(*sprite_, whole.w, whole.h, exact, ctx.slot(slot_));
+  const auto& tex = ctx.SpriteTexture(*sprite_, whole.w, whole.h, exact, ctx.slot(slot_));
   if (!tex) return;
   if (exact && type_ != Type::Filled) {
     dst = RenderContext::SnapToTexture(dst, *tex);
