@@ -116,13 +116,13 @@ int main(int argc, char** argv) {
   auto last = SteadyClock::now();
   for (int frame = 1; !app.quitRequested(); ++frame) {
     float dt = 1.0f / 60.0f;
+    // One clock read a frame: the frame's start is also where its work begins.
+    const auto work_start = SteadyClock::now();
     if (options->frames == 0) {
       // Real frame time; the renderer's present paces the loop.
-      auto now = SteadyClock::now();
-      dt = std::chrono::duration<float>(now - last).count();
-      last = now;
+      dt = std::chrono::duration<float>(work_start - last).count();
+      last = work_start;
     }
-    const auto work_start = SteadyClock::now();
     app.Step(dt);
     if (cycleLaunch) cycleLaunch->Step();
     if (timing) {

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/random.h"
 #include "engine/render/render_system.h"
@@ -84,5 +85,31 @@ void BM_IdleFrameStage1Software(benchmark::State& state) {
       static_cast<double>(sdl->partialFrames() - partial) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_IdleFrameStage1Software)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The draw list of that idle frame alone, built again and again as the frame loop would.
+// Arg 1 first sweeps 32 MB through the caches each time, as the software renderer's copy of
+// a whole window between two frames does: the list is then built from memory, not cache.
+void BM_DrawListLargestBoard(benchmark::State& state) {
+  const int stage = LargestNormalStage();
+  std::unique_ptr<engine::testing::Runner> run;
+  game_fixture::OpenGameScene(run, stage);
+  run->StepUntil(1200, [] { return GameSceneController() && GameSceneController()->tutorialFirstFlg; });
+  auto* render = run->app().GetSystem<engine::RenderSystem>();
+  const bool cold = state.range(0) == 1;
+  std::vector<unsigned char> sweep(cold ? 32u << 20 : 0);
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      for (std::size_t i = 0; i < sweep.size(); i += 64) sweep[i] = static_cast<unsigned char>(sweep[i] + 1);
+      benchmark::ClobberMemory();
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(render->BuildFrame().commands.size());
+    render->OnFrameEnd();
+  }
+  state.counters["commands"] = static_cast<double>(render->frame().commands.size());
+  state.SetLabel("stage " + std::to_string(stage));
+}
+BENCHMARK(BM_DrawListLargestBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "stagedata/stage_select_data.h"
 #include "worldmap/stage_select_manager.h"
 #include "worldmap/stage_select_scene.h"
+#include "worldmap/title_scene.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ std::unique_ptr<engine::testing::Runner> MapRun() {
   run->app().AddSystem(std::make_unique<engine::UiSystem>());
   run->app().AddSystem(
       std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullRenderer>(engine::PixelSize{720, 1280})));
-  run->SetScenes({{"Main", [] {}}, {"Title", [] {}}, {"Game", [] {}}, {"StageSelect", BuildStageSelectScene}});
+  run->SetScenes({{"Main", [] {}}, {"Title", BuildTitleScene}, {"Game", [] {}}, {"StageSelect", BuildStageSelectScene}});
   return run;
 }
 
@@ -87,5 +88,32 @@ void BM_MapFrameWhilePanning(benchmark::State& state) {
   run->Step();
 }
 BENCHMARK(BM_MapFrameWhilePanning)->Unit(benchmark::kMicrosecond);
+
+// The title standing idle, as a player who has not touched it yet sees it: its scene built
+// and its opening played out (five seconds), then one whole frame per iteration, and the
+// frame's draw list alone.
+std::unique_ptr<engine::testing::Runner> IdleTitleRun() {
+  auto run = MapRun();
+  run->LoadScene("Title");
+  run->StepSeconds(5);
+  return run;
+}
+
+void BM_IdleFrameTitle(benchmark::State& state) {
+  auto run = IdleTitleRun();
+  for (auto _ : state) run->Step();
+}
+BENCHMARK(BM_IdleFrameTitle)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawListTitle(benchmark::State& state) {
+  auto run = IdleTitleRun();
+  auto* render = run->app().GetSystem<engine::RenderSystem>();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(render->BuildFrame().commands.size());
+    render->OnFrameEnd();
+  }
+  state.counters["commands"] = static_cast<double>(render->frame().commands.size());
+}
+BENCHMARK(BM_DrawListTitle)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -269,7 +269,10 @@ void GameController::Update() {
   TapCheck();
   ShootLineCheck();
   RotateCheck();
-  if (engine::Text* t = movesText.get()) t->text(std::to_string(moves));
+  if (engine::Text* t = movesText.get()) {
+    std::string left = std::to_string(moves);
+    if (t->text() != left) t->text(std::move(left));
+  }
   if (shootFlg) RayCastCheck();
   ItemButtonReflesh();
 

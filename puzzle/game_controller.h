@@ -277,6 +277,10 @@ class GameController final : public engine::Behaviour {
   bool RangeOnlyCheck(int x, int y, int xMaxS) const;
   bool RangeCheck(int x, int y, int xMaxS) const;
   void TargetCount();
+  // The counts and the label TargetCount last wrote: the text is made again only when one of
+  // them changed.
+  std::array<int, 8> targetCountShown{};
+  const engine::Text* targetCountLabel = nullptr;
   // The half-slot gap at the walls of odd rows is closed by a body beside an end cell.
   void CloseWallGap(Bubble& b, int x, engine::Vector3 scale);
   // Sends a target icon from `from` (world) to the header's counter, which goes up when it

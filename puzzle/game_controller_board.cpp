@@ -397,12 +397,18 @@ void GameController::MapGenerate() {
 }
 
 void GameController::TargetCount() {
+  engine::Text* t = clearNumText.get();
+  if (t == nullptr) return;
+  const std::array<int, 8> counts{clearDropNow, clearDropMax, clearColorNow, clearColorMax,
+                                  clearRotateNow, clearRotateMax, clearGrowthNow, clearGrowthMax};
+  // Only this writes the label, so it still shows what it was given for the same counts.
+  if (t == targetCountLabel && counts == targetCountShown) return;
   const std::string text = BoardGrid::TargetText(clearDropNow, clearDropMax, clearColorNow, clearColorMax,
                                                  clearRotateNow, clearRotateMax, clearGrowthNow, clearGrowthMax);
+  targetCountLabel = t;
+  targetCountShown = counts;
   if (text.empty()) return;
-  if (engine::Text* t = clearNumText.get()) {
-    if (t->text() != text) t->text(text);
-  }
+  if (t->text() != text) t->text(text);
 }
 
 void GameController::CloseWallGap(Bubble& b, int x, engine::Vector3 scale) {

@@ -57,7 +57,10 @@ void GameController::CycleItemAdd(int num) {
 void GameController::CycleItemScoreAdd() { score += cycleAddScore; }
 
 void GameController::PrintCycleHeader() {
-  if (engine::Text* t = cycleScore.get()) t->text(ScoreText(scoreAdd));
+  if (engine::Text* t = cycleScore.get()) {
+    std::string s = ScoreText(scoreAdd);
+    if (t->text() != s) t->text(std::move(s));
+  }
 }
 
 void GameController::CreditCycleRewards() {

@@ -32,7 +32,7 @@ engine::Routine StarSounds(engine::Ref<GameController> gc) {
 }
 
 void SetText(const engine::Ref<engine::Text>& t, const std::string& s) {
-  if (engine::Text* text = t.get()) text->text(s);
+  if (engine::Text* text = t.get(); text != nullptr && text->text() != s) text->text(s);
 }
 
 }  // namespace

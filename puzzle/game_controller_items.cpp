@@ -56,8 +56,9 @@ void Show(const engine::Ref<engine::GameObject>& go, bool on) {
   if (engine::GameObject* g = go.get()) g->SetActive(on);
 }
 
+// The item labels are refreshed every frame; a label is only written when its text differs.
 void SetText(const engine::Ref<engine::Text>& t, const std::string& text) {
-  if (engine::Text* label = t.get()) label->text(text);
+  if (engine::Text* label = t.get(); label != nullptr && label->text() != text) label->text(text);
 }
 
 std::string Times(int n) {

@@ -112,7 +112,10 @@ void GameController::ClearScoreCount() {
   clearScoreTimer -= engine::Time::deltaTime();
   if (clearScoreTimer > 0) return;
   clearScoreNow = std::min(score, clearScoreNow + RollStep(score, clearScoreNow, 5));
-  if (engine::Text* t = clearScoreText.get()) t->text(ScoreText(clearScoreNow));
+  if (engine::Text* t = clearScoreText.get()) {
+    std::string s = ScoreText(clearScoreNow);
+    if (t->text() != s) t->text(std::move(s));
+  }
   if (!resultSeCalled) {
     resultSeCalled = true;
     SoundManager::PlaySe(SoundName::Se::SE_ResultScore);

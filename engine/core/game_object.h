@@ -34,7 +34,13 @@ class GameObject final : public Object {
   void tag(std::string t) { tag_ = std::move(t); }
   bool CompareTag(std::string_view t) const { return tag_ == t; }
   int layer() const { return layer_; }
-  void layer(int l) { layer_ = l; }
+  void layer(int l) {
+    if (l == layer_) return;
+    layer_ = l;
+    ++layer_changes_;
+  }
+  // Counts layer changes of every object, so a system can tell that none happened.
+  static std::uint64_t layerChanges() { return layer_changes_; }
 
   bool activeSelf() const { return active_self_; }
   bool activeInHierarchy() const { return active_in_hierarchy_; }
@@ -99,6 +105,7 @@ class GameObject final : public Object {
 
   std::string tag_ = "Untagged";
   int layer_ = 0;
+  static inline std::uint64_t layer_changes_ = 0;
   bool active_self_ = true;
   bool active_in_hierarchy_ = true;
   bool destroying_ = false;
@@ -209,6 +216,11 @@ class Transform : public Component {
     RefreshWorld();
     return world_stamp_;
   }
+  // A watched transform counts into watchedMoves() each time its world pose goes stale
+  // after having been read: a system that watches its objects' transforms, and reads each
+  // pose after it saw the count, knows from an unchanged count that none of them moved.
+  void watch() { watched_ = true; }
+  static std::uint64_t watchedMoves() { return watched_moves_; }
 
  private:
   friend class GameObject;
@@ -222,6 +234,7 @@ class Transform : public Component {
   void MarkWorldStale() {
     if (world_stale_) return;
     world_stale_ = true;
+    if (watched_) ++watched_moves_;
     for (Transform* c : children_) c->MarkWorldStale();
   }
   void RefreshWorld() const;
@@ -233,6 +246,8 @@ class Transform : public Component {
   std::uint64_t version_ = 0;
   // The world pose as the walks up the parents give it, valid while not stale.
   mutable bool world_stale_ = true;
+  bool watched_ = false;
+  static inline std::uint64_t watched_moves_ = 0;
   mutable Matrix4x4 world_matrix_{};
   mutable Vector3 world_position_{};
   mutable Quaternion world_rotation_{};

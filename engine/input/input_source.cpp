@@ -77,8 +77,12 @@ void SdlInputSource::SetTextInput(bool active) {
 }
 
 void SdlInputSource::Poll(std::vector<InputEvent>& out) {
+  // One pump a frame, then the queue is drained as it stands. SDL_PollEvent would pump again
+  // on every call and push and take back a marker event each frame, locking the queue and
+  // calling the event watchers for it even when nothing happened.
+  SDL_PumpEvents();
   SDL_Event e;
-  while (SDL_PollEvent(&e) != 0) {
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     InputEvent ev;
     switch (e.type) {
       case SDL_QUIT:

@@ -28,6 +28,11 @@ void Collider::OnDisable() {
   if (system_ != nullptr) system_->Unregister(this);
 }
 
+void Collider::MarkShapeDirty() {
+  shape_dirty_ = true;
+  if (system_ != nullptr) system_->ShapeSet();
+}
+
 void Collider::isTrigger(bool value) {
   if (is_trigger_ == value) return;
   is_trigger_ = value;

@@ -32,7 +32,7 @@ class Collider : public Behaviour {
   void OnDisable() override;
 
  protected:
-  void MarkShapeDirty() { shape_dirty_ = true; }
+  void MarkShapeDirty();
 
  private:
   friend class PhysicsSystem;

@@ -191,6 +191,7 @@ void PhysicsSystem::gravity(Vector3 value) {
   }
   gravity_ = value;
   world_->SetGravity({value.x, value.y});
+  world_changed_ = true;
 }
 
 namespace {
@@ -236,7 +237,9 @@ void PhysicsSystem::Register(Collider* c) {
   c->owner_ = nullptr;
   c->signature_ = 0;
   c->world_stamp_ = 0;
+  c->transform().watch();
   kinematic_pairs_stale_ = true;
+  colliders_dirty_ = true;
 }
 
 void PhysicsSystem::Unregister(Collider* c) {
@@ -283,6 +286,7 @@ void PhysicsSystem::Unregister(Rigidbody* rb) {
       rb->angular_velocity_ = rb->body_->GetAngularVelocity();
     }
     world_->DestroyBody(rb->body_);  // takes its joint with it
+    world_changed_ = true;
     rb->body_ = nullptr;
     rb->joint_ = nullptr;
   }
@@ -333,9 +337,27 @@ b2Body* PhysicsSystem::Ground() {
 // ---- pushing transforms to the world -------------------------------------------------------
 
 void PhysicsSystem::SyncTransforms() {
-  for (std::size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
-  non_dynamic_triggers_ = 0;
-  for (std::size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+  bool bodies_changed = false;
+  for (std::size_t i = 0; i < bodies_.size(); ++i) {
+    Rigidbody& rb = *bodies_[i];
+    SyncBody(rb);
+    bodies_changed = bodies_changed || rb.shapes_dirty_ || rb.mass_dirty_;
+  }
+  // The shapes are gone through only when something they depend on may have changed: one
+  // of their transforms (or one above it) moved, an object's layer, a shape's settings, a
+  // body. On a still board none did, and the last pass holds.
+  const std::uint64_t moves = Transform::watchedMoves();
+  const std::uint64_t layers = GameObject::layerChanges();
+  if (bodies_changed || colliders_dirty_ || topology_dirty_ || refilter_all_ || moves != seen_moves_ ||
+      layers != seen_layers_) {
+    colliders_dirty_ = false;
+    non_dynamic_triggers_ = 0;
+    for (std::size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+    // Every pose read now, so that the next move of any of them is counted.
+    for (Collider* c : colliders_) c->transform().worldStamp();
+    seen_moves_ = Transform::watchedMoves();
+    seen_layers_ = GameObject::layerChanges();
+  }
   topology_dirty_ = false;
   refilter_all_ = false;
   for (Rigidbody* rb : bodies_) {
@@ -361,6 +383,7 @@ void PhysicsSystem::SyncBody(Rigidbody& rb) {
     def.angle = a;
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
     rb.body_ = world_->CreateBody(&def);
+    world_changed_ = true;
     if (!rb.is_kinematic_) {
       rb.body_->SetLinearVelocity(ToB2(rb.velocity_));
       rb.body_->SetAngularVelocity(rb.angular_velocity_);
@@ -402,6 +425,7 @@ void PhysicsSystem::SyncBody(Rigidbody& rb) {
 
 void PhysicsSystem::ApplySettings(Rigidbody& rb) {
   kinematic_pairs_stale_ = true;  // the body's kind may change
+  world_changed_ = true;
   b2Body* body = rb.body_;
   b2BodyType want = rb.is_kinematic_ ? b2_kinematicBody : b2_dynamicBody;
   if (body->GetType() != want) {
@@ -457,6 +481,7 @@ void PhysicsSystem::RebuildJoint(Rigidbody& rb) {
 
 void PhysicsSystem::UpdateMass(Rigidbody& rb) {
   rb.mass_dirty_ = false;
+  world_changed_ = true;
   b2Body* body = rb.body_;
   if (body == nullptr || body->GetType() != b2_dynamicBody) return;
   // Shapes give the centre and the spread of the mass; the body's own mass scales them.
@@ -509,10 +534,12 @@ void PhysicsSystem::SyncCollider(Collider& c) {
     if (c.fixture_ != nullptr) {
       c.fixture_->Refilter();
       kinematic_pairs_stale_ = true;
+      world_changed_ = true;
     }
   } else if (refilter_all_ && c.fixture_ != nullptr) {
     c.fixture_->Refilter();
     kinematic_pairs_stale_ = true;
+    world_changed_ = true;
   }
   if (need) {
     c.signature_ = sig;
@@ -664,10 +691,23 @@ void PhysicsSystem::OnFixedStep(float dt) {
   SyncTransforms();
   for (Rigidbody* rb : bodies_) ApplyPendingForces(*rb);
   began_.clear();
-  world_->Step(dt, 8, 3);
-  bounds_valid_ = false;
-  for (Rigidbody* rb : bodies_) ReadBack(*rb);
+  if (world_changed_ || AnyBodyAwake()) {
+    world_changed_ = false;
+    world_->Step(dt, 8, 3);
+    ++world_steps_;
+    bounds_valid_ = false;
+    for (Rigidbody* rb : bodies_) ReadBack(*rb);
+  }
   CollectPairs();
+}
+
+bool PhysicsSystem::AnyBodyAwake() const {
+  // With every body asleep and the world as the last step left it, Box2D's step would move
+  // nothing, touch no contact and find no new one: it is left out.
+  for (const Rigidbody* rb : bodies_) {
+    if (rb->body_ != nullptr && rb->body_->IsAwake()) return true;
+  }
+  return false;
 }
 
 void PhysicsSystem::ReadBack(Rigidbody& rb) {
@@ -769,8 +809,30 @@ void PhysicsSystem::CollectKinematicTriggerPairs() {
 void PhysicsSystem::OnAfterFixedStep() { Deliver(); }
 
 void PhysicsSystem::Deliver() {
-  std::vector<const Pair*> enter, stay;
-  std::vector<Pair> exits;
+  // Kept between steps (a lasting pair is delivered every step); taken for this call, since
+  // a hook cannot start another delivery, and handed back however it ends.
+  struct Lists {
+    PhysicsSystem& s;
+    std::vector<const Pair*> enter, stay;
+    std::vector<Pair> exits;
+    explicit Lists(PhysicsSystem& sys)
+        : s(sys), enter(std::move(sys.enter_)), stay(std::move(sys.stay_)), exits(std::move(sys.exits_)) {
+      enter.clear();
+      stay.clear();
+      exits.clear();
+    }
+    ~Lists() {
+      enter.clear();
+      stay.clear();
+      exits.clear();
+      s.enter_ = std::move(enter);
+      s.stay_ = std::move(stay);
+      s.exits_ = std::move(exits);
+    }
+  } lists(*this);
+  std::vector<const Pair*>& enter = lists.enter;
+  std::vector<const Pair*>& stay = lists.stay;
+  std::vector<Pair>& exits = lists.exits;
   std::size_t i = 0, j = 0;
   while (i < previous_.size() || j < current_.size()) {
     if (j == current_.size() || (i < previous_.size() && KeyLess(previous_[i], current_[j]))) {
@@ -797,7 +859,7 @@ namespace {
 
 // The behaviours that hear of a pair on `self`'s side. A stay hook found to be the empty
 // default is left out: a pair that stays touching would call it every step for nothing.
-void Targets(Collider& self, bool trigger, int phase, std::vector<Ref<Behaviour>>& out) {
+void Targets(Collider& self, Rigidbody* body, bool trigger, int phase, std::vector<Ref<Behaviour>>& out) {
   out.clear();
   auto add = [&](GameObject& go) {
     for (const auto& comp : go.components()) {
@@ -808,12 +870,26 @@ void Targets(Collider& self, bool trigger, int phase, std::vector<Ref<Behaviour>
     }
   };
   add(self.gameObject());
-  if (Rigidbody* rb = self.attachedRigidbody(); rb != nullptr && &rb->gameObject() != &self.gameObject()) {
-    add(rb->gameObject());
-  }
+  if (body != nullptr && &body->gameObject() != &self.gameObject()) add(body->gameObject());
 }
 
 }  // namespace
+
+Rigidbody* PhysicsSystem::BodyOf(const Collider& c) const {
+  // The owner the last sync found is the collider's body as long as nothing since has added,
+  // dropped or switched a body (those mark the topology or the collider) or moved the
+  // collider in the tree (that changes its chain); a hook may have done any of these during
+  // this delivery, and then the tree is asked. A delivered pair's colliders were synced in
+  // this step, so that is rare.
+  if (!topology_dirty_ && !c.owner_dirty_ && !c.shape_dirty_) {
+    if (c.owner_ != nullptr) {
+      if (ChainSignature(&c.transform(), &c.owner_->transform()) == c.signature_) return c.owner_;
+    } else if (c.world_stamp_ != 0 && c.transform().worldStamp() == c.world_stamp_) {
+      return nullptr;
+    }
+  }
+  return c.attachedRigidbody();
+}
 
 void PhysicsSystem::DeliverPair(const Pair& p, int phase) {
   static const char* kCollisionNames[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
@@ -834,7 +910,7 @@ void PhysicsSystem::DeliverPair(const Pair& p, int phase) {
     Collider* other = side == 0 ? p.cb.get() : p.ca.get();
     // A collider taken out (disabled, deactivated, destroyed) hears nothing more of the pair.
     if (self == nullptr || other == nullptr || self->system_ != this || other->system_ != this) return;
-    Targets(*self, p.trigger, phase, targets);
+    Targets(*self, BodyOf(*self), p.trigger, phase, targets);
     if (targets.empty()) continue;
     const Ref<Collider> other_ref = other;
     if (p.trigger) {

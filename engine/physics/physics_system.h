@@ -64,12 +64,17 @@ class PhysicsSystem final : public System {
 
   // For the components.
   void Register(Collider* c);
+  // A collider's shape or kind was set.
+  void ShapeSet() { colliders_dirty_ = true; }
   void Unregister(Collider* c);
   void Register(Rigidbody* rb);
   void Unregister(Rigidbody* rb);
 
   std::size_t bodyCount() const { return bodies_.size(); }
   std::size_t colliderCount() const { return colliders_.size(); }
+  // Box2D steps taken so far: a fixed step where every body sleeps and nothing in the world
+  // was made, moved or set takes none (contacts and overlaps are still delivered).
+  std::uint64_t worldSteps() const { return world_steps_; }
 
   struct ContactData {
     Vector2 point[2];
@@ -101,6 +106,7 @@ class PhysicsSystem final : public System {
   void CollectKinematicTriggerPairs();
   void Deliver();
   void DeliverPair(const Pair& p, int phase);
+  Rigidbody* BodyOf(const Collider& c) const;
   b2Body* Ground();
   static int LayerOf(const Collider& c);
   bool WorldBounds(Vector2& lo, Vector2& hi);
@@ -123,7 +129,18 @@ class PhysicsSystem final : public System {
   void ShapesChanged() {
     bounds_valid_ = false;
     kinematic_pairs_stale_ = true;
+    world_changed_ = true;
+    colliders_dirty_ = true;
   }
+  // A collider was added or its shape set since the last pass over the colliders.
+  bool colliders_dirty_ = true;
+  // Transform::watchedMoves() and GameObject::layerChanges() as of that pass.
+  std::uint64_t seen_moves_ = 0, seen_layers_ = 0;
+  // Something in the Box2D world was made, moved, dropped or set since its last step; with
+  // that false and every body asleep the step is left out.
+  bool world_changed_ = true;
+  std::uint64_t world_steps_ = 0;
+  bool AnyBodyAwake() const;
   // Trigger overlaps among kinematic and static shapes depend on those shapes alone (a
   // kinematic body only moves by its transform), so a step where none of them changed
   // reuses the last step's.
@@ -135,6 +152,8 @@ class PhysicsSystem final : public System {
   std::vector<Pair> current_;  // pairs touching after the step, sorted
   std::vector<Pair> previous_;
   std::vector<Ref<Behaviour>> targets_;  // DeliverPair's list, kept between calls
+  std::vector<const Pair*> enter_, stay_;  // Deliver's lists, kept between steps
+  std::vector<Pair> exits_;
 };
 
 }  // namespace engine

@@ -6,8 +6,13 @@
 namespace engine {
 
 Rgba8 ToRgba8(const Color& c) {
-  auto b = [](float v) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  // Every drawn command converts a colour: the rounding is done inline (adding a half is
+  // exact in double for these magnitudes, so it rounds as lround does). NaN gives 0, as
+  // lround's out-of-range answer did once narrowed.
+  auto b = [](float v) -> std::uint8_t {
+    if (!(v > 0)) return 0;
+    if (v >= 1) return 255;
+    return static_cast<std::uint8_t>(static_cast<int>(static_cast<double>(v * 255.0f) + 0.5));
   };
   return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
@@ -21,8 +26,14 @@ void RenderContext::PopClip() {
   if (!clips_.empty()) clips_.pop_back();
 }
 
-void RenderContext::Push(DrawCommand c, const std::shared_ptr<engine::Texture>& tex) {
-  if (clippedAway()) return;
+DrawCommand* RenderContext::Push(DrawCommand::Kind kind, const std::shared_ptr<engine::Texture>& tex) {
+  if (clippedAway()) return nullptr;
+  // Made in place and filled there: a command put together on the stack and copied in
+  // was most of the cost of a frame's list. Copied from a blank one, which is cheaper than
+  // the zeroing a value-initialised one gets.
+  static const DrawCommand kBlank;
+  DrawCommand& c = list_.commands.emplace_back(kBlank);
+  c.kind = kind;
   if (!clips_.empty()) {
     c.clipped = true;
     c.clip = clips_.back();
@@ -32,60 +43,58 @@ void RenderContext::Push(DrawCommand c, const std::shared_ptr<engine::Texture>& 
     c.texture_id = tex->id();
     if (list_.textures.empty() || list_.textures.back() != tex) list_.textures.push_back(tex);
   }
-  list_.commands.push_back(c);
+  return &c;
 }
 
 void RenderContext::Fill(const FRectPx& dst, const Color& color) {
   if (color.a <= 0 || dst.w <= 0 || dst.h <= 0) return;
-  DrawCommand c;
-  c.kind = DrawCommand::Kind::Fill;
-  c.dst = dst;
-  c.color = ToRgba8(color);
-  Push(c, nullptr);
+  DrawCommand* c = Push(DrawCommand::Kind::Fill, nullptr);
+  if (c == nullptr) return;
+  c->dst = dst;
+  c->color = ToRgba8(color);
 }
 
 void RenderContext::Texture(const std::shared_ptr<engine::Texture>& tex, const FRectPx& src,
                             const FRectPx& dst, const Color& color, float angle, bool flip_x,
                             bool flip_y, const Vector2* center) {
   if (!tex || color.a <= 0 || dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return;
-  DrawCommand c;
-  c.kind = DrawCommand::Kind::Texture;
-  c.src = src;
-  c.dst = dst;
-  c.color = ToRgba8(color);
-  c.angle = angle;
-  c.flip_x = flip_x;
-  c.flip_y = flip_y;
+  DrawCommand* c = Push(DrawCommand::Kind::Texture, tex);
+  if (c == nullptr) return;
+  c->src = src;
+  c->dst = dst;
+  c->color = ToRgba8(color);
+  c->angle = angle;
+  c->flip_x = flip_x;
+  c->flip_y = flip_y;
   if (center != nullptr && angle != 0) {
-    c.has_center = true;
-    c.center_x = center->x;
-    c.center_y = center->y;
+    c->has_center = true;
+    c->center_x = center->x;
+    c->center_y = center->y;
   }
-  Push(c, tex);
 }
 
 void RenderContext::Triangles(const std::shared_ptr<engine::Texture>& tex,
                               const std::vector<DrawVertex>& verts, const Color& color) {
   if (verts.size() < 3 || color.a <= 0) return;
   if (clippedAway()) return;
-  DrawCommand c;
-  c.kind = DrawCommand::Kind::Triangles;
-  c.color = ToRgba8(color);
-  c.first_vertex = static_cast<std::uint32_t>(list_.vertices.size());
-  c.vertex_count = static_cast<std::uint32_t>(verts.size());
+  const auto first = static_cast<std::uint32_t>(list_.vertices.size());
   list_.vertices.insert(list_.vertices.end(), verts.begin(), verts.end());
-  Push(c, tex);
+  DrawCommand* c = Push(DrawCommand::Kind::Triangles, tex);
+  c->color = ToRgba8(color);
+  c->first_vertex = first;
+  c->vertex_count = static_cast<std::uint32_t>(verts.size());
 }
 
-std::shared_ptr<engine::Texture> RenderContext::SpriteTexture(const engine::Sprite& sprite, float w,
-                                                              float h) {
+const std::shared_ptr<engine::Texture>& RenderContext::SpriteTexture(const engine::Sprite& sprite, float w,
+                                                                     float h) {
   bool exact = false;
   return SpriteTexture(sprite, w, h, exact);
 }
 
-std::shared_ptr<engine::Texture> RenderContext::SpriteTexture(const engine::Sprite& sprite, float w,
-                                                              float h, bool& exact) {
-  return sprites_.GetForSize(renderer_, sprite, w, h, exact);
+const std::shared_ptr<engine::Texture>& RenderContext::SpriteTexture(const engine::Sprite& sprite, float w,
+                                                                     float h, bool& exact,
+                                                                     SpriteCache::Slot* slot) {
+  return sprites_.GetForSize(renderer_, sprite, w, h, exact, slot);
 }
 
 FRectPx RenderContext::SnapToTexture(const FRectPx& dst, const engine::Texture& tex) {
@@ -94,10 +103,11 @@ FRectPx RenderContext::SnapToTexture(const FRectPx& dst, const engine::Texture& 
   return {std::round(cx - w / 2), std::round(cy - h / 2), w, h};
 }
 
-void RenderContext::Sprite(const engine::Sprite& sprite, const ScreenQuad& q, const Color& color) {
+void RenderContext::Sprite(const engine::Sprite& sprite, const ScreenQuad& q, const Color& color,
+                           SpriteCache::Slot* slot) {
   if (q.w < 0.5f || q.h < 0.5f || color.a <= 0 || clippedAway()) return;
   bool exact = false;
-  auto tex = SpriteTexture(sprite, q.w, q.h, exact);
+  const auto& tex = SpriteTexture(sprite, q.w, q.h, exact, slot);
   if (!tex) return;
   FRectPx dst{q.cx - q.w / 2, q.cy - q.h / 2, q.w, q.h};
   if (exact) dst = SnapToTexture(dst, *tex);
@@ -106,15 +116,17 @@ void RenderContext::Sprite(const engine::Sprite& sprite, const ScreenQuad& q, co
 }
 
 void RenderContext::SlicedSprite(const engine::Sprite& sprite, const ScreenQuad& q,
-                                 float border_scale, const Color& color) {
+                                 float border_scale, const Color& color,
+                                 SpriteCache::Slot* slot) {
   const SpriteBorder& b = sprite.border();
   if (b.empty()) {
-    Sprite(sprite, q, color);
+    Sprite(sprite, q, color, slot);
     return;
   }
   if (q.w < 0.5f || q.h < 0.5f || color.a <= 0 || clippedAway()) return;
   Vector2 n = sprite.pixelSize();
-  auto tex = SpriteTexture(sprite, n.x * border_scale, n.y * border_scale);
+  bool exact = false;
+  const auto& tex = SpriteTexture(sprite, n.x * border_scale, n.y * border_scale, exact, slot);
   if (!tex) return;
   float tsx = tex->width() / n.x, tsy = tex->height() / n.y;  // raster px per sprite px
   // Screen sizes of the borders; shrunk together when the quad is smaller than them.

@@ -36,6 +36,19 @@ class RenderContext final {
   const Letterbox& letterbox() const { return letterbox_; }
   DrawList& list() { return list_; }
 
+  // Whether drawables may reuse what they worked out in an earlier frame (their sprite
+  // slots, their screen quads). Off for contexts made outside the frame build, and for
+  // building a reference list from scratch.
+  bool reuse() const { return reuse_; }
+  void reuse(bool on) { reuse_ = on; }
+  // Names the camera view (camera pose, viewport, size, letterbox) the world drawables are
+  // drawn through: the same stamp means the same view as when a drawable last saw it, so a
+  // screen quad worked out then still holds. 0 while no camera is being drawn.
+  std::uint64_t viewStamp() const { return reuse_ ? view_stamp_ : 0; }
+  void viewStamp(std::uint64_t s) { view_stamp_ = s; }
+  // The slot to pass to the sprite cache: none when reuse is off.
+  SpriteCache::Slot* slot(SpriteCache::Slot& s) { return reuse_ ? &s : nullptr; }
+
   void PushClip(IRectPx clip);
   void PopClip();
   bool clipped() const { return !clips_.empty(); }
@@ -51,11 +64,12 @@ class RenderContext final {
                  const Color& color);
 
   // A whole sprite stretched over the quad.
-  void Sprite(const engine::Sprite& sprite, const ScreenQuad& q, const Color& color);
+  void Sprite(const engine::Sprite& sprite, const ScreenQuad& q, const Color& color,
+              SpriteCache::Slot* slot = nullptr);
   // A nine-slice sprite: corners keep `border_scale` screen pixels per sprite pixel, edges
   // and centre stretch to the quad.
   void SlicedSprite(const engine::Sprite& sprite, const ScreenQuad& q, float border_scale,
-                    const Color& color);
+                    const Color& color, SpriteCache::Slot* slot = nullptr);
   // A raster of text with its top-left corner at (x, y), drawn at `scale` screen pixels per
   // raster pixel; outline then shadow then body.
   struct TextEffects {
@@ -69,22 +83,27 @@ class RenderContext final {
             const TextEffects& fx, float angle = 0, const Vector2* rotation_center = nullptr);
 
   // The sprite texture at a raster size fitting w x h screen pixels.
-  std::shared_ptr<engine::Texture> SpriteTexture(const engine::Sprite& sprite, float w, float h);
+  // The texture is the sprite cache's, held there until the frame ends.
+  const std::shared_ptr<engine::Texture>& SpriteTexture(const engine::Sprite& sprite, float w, float h);
   // The same, telling whether the texture has exactly the (rounded) size asked for.
-  std::shared_ptr<engine::Texture> SpriteTexture(const engine::Sprite& sprite, float w, float h,
-                                                 bool& exact);
+  const std::shared_ptr<engine::Texture>& SpriteTexture(const engine::Sprite& sprite, float w, float h,
+                                                 bool& exact, SpriteCache::Slot* slot = nullptr);
   // Rounds an on-screen rectangle to whole pixels of a texture's size, so the backend copies
   // it without scaling (much faster in software, and crisper).
   static FRectPx SnapToTexture(const FRectPx& dst, const engine::Texture& tex);
 
  private:
-  void Push(DrawCommand c, const std::shared_ptr<engine::Texture>& tex);
+  // A new command of the kind at the end of the list, clipped and with its texture; null
+  // when the clip leaves nothing to draw.
+  DrawCommand* Push(DrawCommand::Kind kind, const std::shared_ptr<engine::Texture>& tex);
   Renderer& renderer_;
   DrawList& list_;
   SpriteCache& sprites_;
   TextCache& texts_;
   Letterbox letterbox_;
   std::vector<IRectPx> clips_;
+  bool reuse_ = false;
+  std::uint64_t view_stamp_ = 0;
 };
 
 }  // namespace engine

@@ -75,6 +75,45 @@ void RenderSystem::Register(OverlayDrawable* o) {
 }
 void RenderSystem::Unregister(OverlayDrawable* o) { Remove(overlays_, o); }
 
+namespace {
+// Stable by nature and allocation-free; the lists it orders are a handful long.
+template <class T, class Less>
+void InsertionSort(std::vector<T>& v, Less less) {
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    T x = v[i];
+    std::size_t j = i;
+    for (; j > 0 && less(x, v[j - 1]); --j) v[j] = v[j - 1];
+    v[j] = x;
+  }
+}
+
+bool SameLetterbox(const Letterbox& a, const Letterbox& b) {
+  return a.scale == b.scale && a.offset_x == b.offset_x && a.offset_y == b.offset_y &&
+         a.width == b.width && a.height == b.height && a.output == b.output;
+}
+}  // namespace
+
+std::uint64_t RenderSystem::ViewStampOf(const Camera& cam, const Rect& pixel_rect, const Letterbox& lb) {
+  // Unique across render systems, so a stamp a drawable kept never names another's view.
+  static std::uint64_t next_stamp = 1;
+  View v;
+  v.camera = cam.GetInstanceID();
+  v.world_stamp = cam.transform().worldStamp();
+  v.pixel_rect = pixel_rect;
+  v.size = cam.orthographicSize();
+  v.letterbox = lb;
+  for (const View& old : views_) {
+    if (old.camera == v.camera && old.world_stamp == v.world_stamp && old.pixel_rect == v.pixel_rect &&
+        old.size == v.size && SameLetterbox(old.letterbox, v.letterbox)) {
+      v.stamp = old.stamp;
+      break;
+    }
+  }
+  if (v.stamp == 0) v.stamp = next_stamp++;
+  next_views_.push_back(v);
+  return v.stamp;
+}
+
 const DrawList& RenderSystem::BuildFrame() {
   frame_.Clear();
   if (!renderer_) return frame_;
@@ -87,17 +126,12 @@ const DrawList& RenderSystem::BuildFrame() {
     ~EndBuild() { flag = false; }
   } end_build{building_};
   RenderContext ctx(*renderer_, frame_, sprites_, texts_, lb);
+  ctx.reuse(reuseDrawWork);
 
-  std::vector<Camera*> cams = cameras_;
-  std::stable_sort(cams.begin(), cams.end(),
-                   [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
-  struct Item {
-    WorldDrawable* d;
-    int order;
-    float distance;
-  };
-  std::vector<Item> items;
-  for (Camera* cam : cams) {
+  sorted_cameras_.assign(cameras_.begin(), cameras_.end());
+  InsertionSort(sorted_cameras_, [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
+  next_views_.clear();
+  for (Camera* cam : sorted_cameras_) {
     Rect pr = cam->pixelRect();
     IRectPx view{static_cast<int>(std::lround(pr.x)),
                  static_cast<int>(std::lround(lb.FlipY(pr.y + pr.height))),
@@ -109,36 +143,52 @@ const DrawList& RenderSystem::BuildFrame() {
                Color{cam->backgroundColor().r, cam->backgroundColor().g,
                      cam->backgroundColor().b, 1});
     }
-    items.clear();
+    ctx.viewStamp(ViewStampOf(*cam, pr, lb));
+    items_.clear();
     Vector3 cam_pos = cam->transform().position();
     Vector3 fwd = cam->transform().forward();
-    for (WorldDrawable* d : drawables_) {
+    bool comparable = true;
+    for (std::size_t i = 0; i < drawables_.size(); ++i) {
+      WorldDrawable* d = drawables_[i];
       if (d == nullptr) continue;
       const GameObject& go = d->drawObject();
       if ((cam->cullingMask() & (1u << (go.layer() & 31))) == 0) continue;
       float dist = Vector3::Dot(go.transform().position() - cam_pos, fwd);
-      items.push_back({d, d->drawOrder(), dist});
+      comparable = comparable && !std::isnan(dist);
+      items_.push_back({d, d->drawOrder(), dist, i});
     }
-    // Lower order first; within an order, farther first.
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-      if (a.order != b.order) return a.order < b.order;
-      return a.distance > b.distance;
-    });
-    for (const Item& it : items) {
+    // Lower order first; within an order, farther first; then in the order they came. With
+    // the place as the last key an unstable sort gives the stable order without the
+    // buffer a stable sort makes; a NaN distance orders nothing, so those go the old way.
+    if (comparable) {
+      std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.distance != b.distance) return a.distance > b.distance;
+        return a.index < b.index;
+      });
+    } else {
+      std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.order != b.order) return a.order < b.order;
+        return a.distance > b.distance;
+      });
+    }
+    for (const Item& it : items_) {
       try {
         it.d->DrawWorld(ctx, *cam);
       } catch (const std::exception& e) {
         LogError(std::string("Render: a drawable failed: ") + e.what());
       }
     }
+    ctx.viewStamp(0);
     ctx.PopClip();
   }
+  views_.swap(next_views_);
 
-  std::vector<OverlayDrawable*> ovs = overlays_;
-  std::stable_sort(ovs.begin(), ovs.end(), [](const OverlayDrawable* a, const OverlayDrawable* b) {
+  sorted_overlays_.assign(overlays_.begin(), overlays_.end());
+  InsertionSort(sorted_overlays_, [](const OverlayDrawable* a, const OverlayDrawable* b) {
     return a->overlayOrder() < b->overlayOrder();
   });
-  for (OverlayDrawable* o : ovs) {
+  for (OverlayDrawable* o : sorted_overlays_) {
     try {
       o->DrawOverlay(ctx);
     } catch (const std::exception& e) {

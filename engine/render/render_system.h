@@ -73,6 +73,10 @@ class RenderSystem final : public System {
   void PrefetchFullScreen(const Sprite& sprite);
 
   Color barColor = Color::black();
+  // Lets drawables reuse what they worked out for an earlier frame while its inputs stand
+  // (sprite cache slots, screen quads, canvas walk parts). Off builds every list from
+  // scratch, which must give the same list.
+  bool reuseDrawWork = true;
 
   void Register(Camera* c);
   void Unregister(Camera* c);
@@ -95,6 +99,27 @@ class RenderSystem final : public System {
   std::vector<Camera*> cameras_;
   std::vector<WorldDrawable*> drawables_;
   std::vector<OverlayDrawable*> overlays_;
+  // Kept between builds so a frame makes no lists on the heap.
+  struct Item {
+    WorldDrawable* d;
+    int order;
+    float distance;
+    std::size_t index;  // place in drawables_, which breaks ties
+  };
+  std::vector<Camera*> sorted_cameras_;
+  std::vector<Item> items_;
+  std::vector<OverlayDrawable*> sorted_overlays_;
+  // The views the cameras gave last frame, each with its stamp (see RenderContext::viewStamp).
+  struct View {
+    std::uint64_t camera = 0;  // instance id
+    std::uint64_t world_stamp = 0;
+    Rect pixel_rect;
+    float size = 0;
+    Letterbox letterbox;
+    std::uint64_t stamp = 0;
+  };
+  std::vector<View> views_, next_views_;
+  std::uint64_t ViewStampOf(const Camera& camera, const Rect& pixel_rect, const Letterbox& lb);
   // Where each drawable stands in drawables_: a board shows and hides hundreds of pictures
   // in one turn, and a search of the whole list for each made that quadratic. A drawable
   // that goes leaves an empty place (the order of the rest is kept) until enough gather.

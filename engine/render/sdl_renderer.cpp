@@ -440,9 +440,9 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindow(const WindowOptions& opti
   // one present to the next; an accelerated one may hand back any buffer.
   r->keeps_pixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   int fps = options.frames_per_second > 0 ? options.frames_per_second : 60;
-  r->frame_interval_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(1.0 / fps));
-  r->next_frame_ = std::chrono::steady_clock::now();
+  r->pacer_ = FramePacer(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(1.0 / fps)),
+                         std::chrono::steady_clock::now());
   SDL_AddEventWatch(&SdlRenderer::OnWindowEvent, r.get());
   LogInfo("Renderer: " + r->name_ + (r->vsync_ ? " with vsync" : " with a frame limiter"));
   return r;
@@ -700,13 +700,13 @@ void SdlRenderer::Present() {
   }
   // The limiter also covers skipped frames and renderers whose vsync is not honoured
   // (software, Xvfb), so an idle screen sleeps most of each frame.
-  auto now = std::chrono::steady_clock::now();
-  next_frame_ += frame_interval_;
-  if (next_frame_ < now - frame_interval_) next_frame_ = now;  // fell far behind: no burst
+  // One clock read and one sleep a frame; the wait reported is the one asked for.
+  const auto now = std::chrono::steady_clock::now();
+  const auto deadline = pacer_.Next(now);
   last_wait_ = {};
-  if (next_frame_ > now) {
-    std::this_thread::sleep_for(next_frame_ - now);
-    last_wait_ = std::chrono::steady_clock::now() - now;
+  if (deadline > now) {
+    FramePacer::SleepUntil(deadline);
+    last_wait_ = deadline - now;
   }
 }
 

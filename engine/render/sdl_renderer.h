@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/frame_pacer.h"
 #include "engine/render/renderer.h"
 
 struct SDL_Window;
@@ -94,8 +95,7 @@ class SdlRenderer final : public Renderer {
   DrawList last_;
   std::vector<SDL_Vertex> verts_;  // DrawOne's triangles, kept between calls
   std::uint64_t drawn_ = 0, skipped_ = 0, partial_ = 0;
-  std::chrono::steady_clock::duration frame_interval_{};
-  std::chrono::steady_clock::time_point next_frame_{};
+  FramePacer pacer_;
   std::chrono::steady_clock::duration last_wait_{};
   static int OnWindowEvent(void* self, SDL_Event* event);
 };

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -34,12 +35,17 @@ int SpriteCache::QuantizeUp(float pixels) {
 std::shared_ptr<Texture> SpriteCache::Get(Renderer& renderer, const Sprite& sprite, int w, int h) {
   w = std::max(1, std::min(w, 4096));
   h = std::max(1, std::min(h, 4096));
-  auto key = std::make_tuple(sprite.id(), w, h);
+  return Find(renderer, sprite, std::make_tuple(sprite.id(), w, h))->second.texture;
+}
+
+SpriteCache::Entries::iterator SpriteCache::Find(Renderer& renderer, const Sprite& sprite,
+                                                 const Key& key) {
   auto it = entries_.find(key);
   if (it != entries_.end()) {
     it->second.last_used = frame_;
-    return it->second.texture;
+    return it;
   }
+  const int w = std::get<1>(key), h = std::get<2>(key);
   Entry e;
   e.last_used = frame_;
   if (!renderer.rasterizes()) {
@@ -56,11 +62,11 @@ std::shared_ptr<Texture> SpriteCache::Get(Renderer& renderer, const Sprite& spri
     if (s) e.texture = renderer.CreateTexture(s.get());
     e.failed = e.texture == nullptr;  // remembered, so a broken file is reported once
   }
-  auto tex = e.texture;
-  if (tex) e.bytes = static_cast<std::size_t>(tex->width()) * static_cast<std::size_t>(tex->height()) * 4;
+  if (e.texture) {
+    e.bytes = static_cast<std::size_t>(e.texture->width()) * static_cast<std::size_t>(e.texture->height()) * 4;
+  }
   bytes_ += e.bytes;
-  entries_.emplace(key, std::move(e));
-  return tex;
+  return entries_.emplace(key, std::move(e)).first;
 }
 
 void SpriteCache::Prefetch(Renderer& renderer, const Sprite& sprite, int w, int h) {
@@ -75,19 +81,39 @@ void SpriteCache::Prefetch(Renderer& renderer, const Sprite& sprite, int w, int 
                                       }));
 }
 
-std::shared_ptr<Texture> SpriteCache::GetForSize(Renderer& renderer, const Sprite& sprite, float w,
-                                                 float h, bool& exact) {
+const std::shared_ptr<Texture>& SpriteCache::GetForSize(Renderer& renderer, const Sprite& sprite, float w,
+                                                        float h, bool& exact, Slot* slot) {
+  static const std::shared_ptr<Texture> kNone;
   exact = false;
   Vector2 n = sprite.pixelSize();
-  if (n.x <= 0 || n.y <= 0 || !(w > 0) || !(h > 0)) return nullptr;
+  if (n.x <= 0 || n.y <= 0 || !(w > 0) || !(h > 0)) return kNone;
   int ew = static_cast<int>(std::lround(w)), eh = static_cast<int>(std::lround(h));
   if (ew >= 1 && eh >= 1 && ew <= 4096 && eh <= 4096) {
-    auto key = std::make_tuple(sprite.id(), ew, eh);
-    bool cached = entries_.count(key) != 0 || prefetches_.count(key) != 0;
+    if (slot != nullptr && slot->epoch_ == epoch_ && slot->sprite_ == sprite.id() && slot->w_ == ew &&
+        slot->h_ == eh) {
+      slot->entry_->last_used = frame_;
+      exact = true;
+      return slot->entry_->texture;
+    }
+    const Key key = std::make_tuple(sprite.id(), ew, eh);
+    auto it = entries_.find(key);
+    const bool cached = it != entries_.end() || (!prefetches_.empty() && prefetches_.count(key) != 0);
     if (cached || budget_used_ < exactBudget) {
       if (!cached) ++budget_used_;
       exact = true;
-      return Get(renderer, sprite, ew, eh);
+      if (it == entries_.end()) {
+        it = Find(renderer, sprite, key);
+      } else {
+        it->second.last_used = frame_;
+      }
+      if (slot != nullptr) {
+        slot->sprite_ = sprite.id();
+        slot->w_ = ew;
+        slot->h_ = eh;
+        slot->epoch_ = epoch_;
+        slot->entry_ = &it->second;
+      }
+      return it->second.texture;
     }
   }
   float s = std::max(w / n.x, h / n.y);
@@ -95,10 +121,16 @@ std::shared_ptr<Texture> SpriteCache::GetForSize(Renderer& renderer, const Sprit
   float q = static_cast<float>(QuantizeUp(s * longest)) / longest;
   int rw = std::max(1, static_cast<int>(std::lround(n.x * q)));
   int rh = std::max(1, static_cast<int>(std::lround(n.y * q)));
-  return Get(renderer, sprite, rw, rh);
+  return Find(renderer, sprite, std::make_tuple(sprite.id(), std::min(rw, 4096), std::min(rh, 4096)))->second.texture;
 }
 
-void SpriteCache::Forget(std::map<std::tuple<std::uint64_t, int, int>, Entry>::iterator it) {
+std::uint64_t SpriteCache::NewEpoch() {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
+}
+
+void SpriteCache::Forget(Entries::iterator it) {
+  epoch_ = NewEpoch();
   bytes_ -= it->second.bytes;
   entries_.erase(it);
 }

@@ -14,14 +14,30 @@
 namespace engine {
 
 class SpriteCache final {
+  struct Entry;
+
  public:
+  // What a drawable keeps of its last exact-size lookup, so that the same art drawn at the
+  // same size next frame is found without searching the cache. It goes stale by itself
+  // when the cache lets go of any entry.
+  class Slot {
+   private:
+    friend class SpriteCache;
+    std::uint64_t sprite_ = 0;
+    int w_ = 0, h_ = 0;
+    std::uint64_t epoch_ = 0;
+    Entry* entry_ = nullptr;
+  };
+
   // The sprite drawn at w x h pixels; null when the art cannot be rasterised.
   std::shared_ptr<Texture> Get(Renderer& renderer, const Sprite& sprite, int w, int h);
   // The sprite for a drawn size of w x h pixels: rasterised at exactly that size when it is
   // cached or the frame's budget of new rasters allows (so it is drawn without scaling),
   // else at the nearest larger step of the quantised ladder. `exact` tells which.
-  std::shared_ptr<Texture> GetForSize(Renderer& renderer, const Sprite& sprite, float w, float h,
-                                      bool& exact);
+  // With a slot, an exact size found or made is remembered there for the next call. The
+  // texture stays the cache's: the reference holds until the frame ends (EndFrame, Clear).
+  const std::shared_ptr<Texture>& GetForSize(Renderer& renderer, const Sprite& sprite, float w, float h,
+                                      bool& exact, Slot* slot = nullptr);
   // New exact-size rasters allowed per frame; the rest of a frame's new sizes (a scale tween
   // on many objects) use the ladder.
   int exactBudget = 8;
@@ -44,6 +60,7 @@ class SpriteCache final {
   std::size_t maxBytes = 16u << 20;
   std::size_t bytes() const { return bytes_; }
   void Clear() {
+    epoch_ = NewEpoch();
     entries_.clear();
     bytes_ = 0;
     prefetches_.clear();  // waits for running workers
@@ -64,10 +81,17 @@ class SpriteCache final {
     bool failed = false;
     std::size_t bytes = 0;
   };
-  void Forget(std::map<std::tuple<std::uint64_t, int, int>, Entry>::iterator it);
-  std::size_t bytes_ = 0;
   using Key = std::tuple<std::uint64_t, int, int>;
-  std::map<Key, Entry> entries_;
+  using Entries = std::map<Key, Entry>;
+  void Forget(Entries::iterator it);
+  // The entry for the key, rasterised (or taken from its prefetch) when missing.
+  Entries::iterator Find(Renderer& renderer, const Sprite& sprite, const Key& key);
+  std::size_t bytes_ = 0;
+  Entries entries_;
+  // Moves on whenever an entry goes, which is what stales every Slot (map nodes stay put
+  // while they live). Unique across caches, so a slot filled by one never fits another.
+  static std::uint64_t NewEpoch();
+  std::uint64_t epoch_ = NewEpoch();
   std::map<Key, std::future<SurfacePtr>> prefetches_;
   std::int64_t frame_ = 0;
   int budget_used_ = 0;

@@ -72,16 +72,30 @@ void SpriteRenderer::DrawWorld(RenderContext& ctx, const Camera& camera) {
   if (!sprite_ || !isActiveAndEnabled()) return;
   bool sliced = draw_mode_ == SpriteDrawMode::Sliced;
   Vector2 base = sliced ? size() : sprite_->worldSize();
-  ScreenQuad q = WorldQuad(transform(), base, camera, ctx.letterbox());
+  ScreenQuad q;
+  // A still sprite seen by a still camera lands where it did: the quad is kept until the
+  // object's world pose, the view or the drawn size changes.
+  if (const std::uint64_t view = ctx.viewStamp(); view != 0) {
+    const std::uint64_t world = transform().worldStamp();
+    if (placed_.view != view || placed_.world != world || !(placed_.base == base)) {
+      placed_.quad = WorldQuad(transform(), base, camera, ctx.letterbox());
+      placed_.world = world;
+      placed_.view = view;
+      placed_.base = base;
+    }
+    q = placed_.quad;
+  } else {
+    q = WorldQuad(transform(), base, camera, ctx.letterbox());
+  }
   q.flip_x = q.flip_x != flip_x_;
   q.flip_y = q.flip_y != flip_y_;
   if (sliced) {
     Vector3 s = transform().lossyScale();
     float border_scale = camera.pixelsPerUnit() / sprite_->pixelsPerUnit() *
                          std::min(std::fabs(s.x), std::fabs(s.y));
-    ctx.SlicedSprite(*sprite_, q, border_scale, color_);
+    ctx.SlicedSprite(*sprite_, q, border_scale, color_, ctx.slot(slot_));
   } else {
-    ctx.Sprite(*sprite_, q, color_);
+    ctx.Sprite(*sprite_, q, color_, ctx.slot(slot_));
   }
 }
 

@@ -54,6 +54,13 @@ class SpriteRenderer final : public Behaviour, public WorldDrawable {
   Vector2 size_{1, 1};
   bool size_set_ = false;
   bool registered_ = false;
+  // Last frame's lookups, reused while what they came from stands.
+  SpriteCache::Slot slot_;
+  struct Placed {
+    std::uint64_t world = 0, view = 0;  // transform world stamp, camera view stamp
+    Vector2 base;
+    ScreenQuad quad;
+  } placed_;
 };
 
 // The screen quad of a world rectangle of `size` centred on `t`'s position, through `camera`.

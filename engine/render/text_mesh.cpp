@@ -46,18 +46,25 @@ void TextMesh::DrawWorld(RenderContext& ctx, const Camera& camera) {
   ScreenQuad q = WorldQuad(transform(), {1, 1}, camera, ctx.letterbox());
   float line_px = font_size_ * character_size_ / 10.0f * q.h;  // q.h: pixels per unit, scaled
   if (line_px < 1.0f) return;
-  TextKey key;
-  key.text = text_;
-  key.font = font_;
-  key.pixel_size = SpriteCache::QuantizeUp(line_px);
-  key.align = static_cast<int>(alignment_);
-  key.line_spacing = line_spacing_;
-  float raster_scale = line_px / key.pixel_size;
-  key.outline = outline_width_ > 0
-                    ? std::max(1, static_cast<int>(std::lround(outline_width_ * q.h / raster_scale)))
-                    : 0;
-  // An unchanged text reuses its raster without even asking the cache.
-  if (!raster_ || !(key == key_)) {
+  const int pixel_size = SpriteCache::QuantizeUp(line_px);
+  const int align = static_cast<int>(alignment_);
+  float raster_scale = line_px / pixel_size;
+  const int outline_px = outline_width_ > 0
+                             ? std::max(1, static_cast<int>(std::lround(outline_width_ * q.h / raster_scale)))
+                             : 0;
+  // An unchanged text reuses its raster without even asking the cache, nor making a key
+  // (which copies the text and the font).
+  const bool same = raster_ && key_.pixel_size == pixel_size && key_.wrap_width == 0 &&
+                    key_.align == align && key_.line_spacing == line_spacing_ &&
+                    key_.outline == outline_px && key_.text == text_ && key_.font == font_;
+  if (!same) {
+    TextKey key;
+    key.text = text_;
+    key.font = font_;
+    key.pixel_size = pixel_size;
+    key.align = align;
+    key.line_spacing = line_spacing_;
+    key.outline = outline_px;
     raster_ = ctx.texts().Get(ctx.renderer(), key);
     key_ = std::move(key);
   }

@@ -43,6 +43,16 @@ float Canvas::scaleFactor() const {
 
 void Canvas::Walk(const std::function<bool(const UiNode&)>& enter,
                   const std::function<void(const UiNode&)>& leave) const {
+  auto on_enter = [&](const UiNode& node) { return enter(node); };
+  auto on_leave = [&](const UiNode& node) {
+    if (leave) leave(node);
+  };
+  RenderSystem* rs = RenderSystem::Current();
+  WalkWith(on_enter, on_leave, rs == nullptr || rs->reuseDrawWork);
+}
+
+template <class EnterFn, class LeaveFn>
+void Canvas::WalkWith(EnterFn& enter, LeaveFn& leave, bool reuse) const {
   if (!isActiveAndEnabled()) return;
   // A canvas inside an active one is walked (drawn and hit) by that one, where it places it;
   // walking it here as well would show and hit its widgets twice.
@@ -51,6 +61,7 @@ void Canvas::Walk(const std::function<bool(const UiNode&)>& enter,
   }
   ++walks_;
   if (walks_ % 600 == 0) {
+    sequence_.clear();
     for (auto it = parts_.begin(); it != parts_.end();) {
       it = walks_ - it->second.seen > 600 ? parts_.erase(it) : std::next(it);
     }
@@ -60,7 +71,21 @@ void Canvas::Walk(const std::function<bool(const UiNode&)>& enter,
   root.frame.origin = {lb.offset_x + lb.width / 2, lb.FlipY(lb.offset_y + lb.height / 2)};
   root.frame.sx = root.frame.sy = lb.scale;
   root.rect = referenceRect();
-  WalkNode(gameObject(), root, true, enter, leave, lb);
+  // A walk started from inside another (a handler asking where something is) keeps the
+  // outer one's place in the sequence.
+  const std::size_t outer_cursor = cursor_;
+  cursor_ = 0;
+  if (depth_ == 0) pending_.clear();  // after a walk a fault cut short
+  struct Depth {
+    int& d;
+    std::size_t& cursor;
+    std::size_t outer;
+    ~Depth() {
+      --d;
+      cursor = outer;
+    }
+  } depth{++depth_, cursor_, outer_cursor};
+  WalkNode(gameObject(), root, true, enter, leave, reuse);
 }
 
 std::optional<Vector2> Canvas::ScreenPointOf(const GameObject& go) {
@@ -82,8 +107,24 @@ std::optional<Vector2> Canvas::ScreenPointOf(const GameObject& go) {
   return Vector2{found->x, Screen::letterbox().FlipY(found->y)};
 }
 
-const UiParts& Canvas::PartsOf(GameObject& go) const {
-  UiParts& p = parts_[go.GetInstanceID()];
+UiParts& Canvas::PartsOf(GameObject& go, bool reuse) const {
+  const std::uint64_t id = go.GetInstanceID();
+  const std::size_t at = cursor_++;
+  UiParts* found = nullptr;
+  if (reuse && at < sequence_.size() && sequence_[at]->id == id) {
+    found = sequence_[at];
+  } else {
+    found = &parts_[id];
+    found->id = id;
+    if (!reuse) {
+      // A walk from scratch leaves the sequence as the last reusing walk left it.
+    } else if (at < sequence_.size()) {
+      sequence_[at] = found;
+    } else if (at == sequence_.size()) {
+      sequence_.push_back(found);
+    }
+  }
+  UiParts& p = *found;
   p.seen = walks_;
   if (p.version != go.componentsVersion() + 1) {
     p.version = go.componentsVersion() + 1;  // + 1: a new entry never matches
@@ -99,20 +140,31 @@ const UiParts& Canvas::PartsOf(GameObject& go) const {
   return p;
 }
 
-void Canvas::WalkNode(GameObject& go, const UiNode& parent, bool is_root,
-                      const std::function<bool(const UiNode&)>& enter,
-                      const std::function<void(const UiNode&)>& leave, const Letterbox& lb) const {
+template <class EnterFn, class LeaveFn>
+void Canvas::WalkNode(GameObject& go, const UiNode& parent, bool is_root, EnterFn& enter, LeaveFn& leave,
+                      bool reuse) const {
   if (!go.activeInHierarchy()) return;
   UiNode node = parent;
   node.object = &go;
-  const UiParts& parts = PartsOf(go);
+  UiParts& parts = PartsOf(go, reuse);
   node.parts = &parts;
   if (!is_root) {
     const Transform& t = go.transform();
     Vector3 lp = t.localPosition();
     Vector3 ls = t.localScale();
-    float ccw = t.localEulerAngles().z;
-    if (ccw > 180) ccw -= 360;
+    // Turning the rotation back into an angle costs trigonometry; it changes only with
+    // the transform.
+    float ccw;
+    if (reuse && parts.turn_version == t.version() + 1) {
+      ccw = parts.turn;
+    } else {
+      ccw = t.localEulerAngles().z;
+      if (ccw > 180) ccw -= 360;
+      if (reuse) {
+        parts.turn = ccw;
+        parts.turn_version = t.version() + 1;
+      }
+    }
     Vector2 scale{ls.x, ls.y};
     // A pressed button with the scale look shrinks with its children.
     if (const auto* sel = parts.selectable) {
@@ -137,54 +189,40 @@ void Canvas::WalkNode(GameObject& go, const UiNode& parent, bool is_root,
   if (auto* grid = parts.grid; grid != nullptr && grid->isActiveAndEnabled()) {
     grid->Layout(node.rect);
   }
-  // Copy: a handler may reorder or add children while we walk. Most nodes have a few
-  // children, copied without a list made on the heap at every node of every frame.
+  // Copy: a handler may reorder or add children while we walk. The copies stack up in one
+  // list kept between frames, read by place since deeper nodes add to it.
   const std::vector<Transform*>& now = go.transform().children();
-  constexpr std::size_t kFew = 16;
-  Transform* few[kFew];
-  std::vector<Transform*> many;
-  Transform* const* children = few;
+  const std::size_t base = pending_.size();
   const std::size_t count = now.size();
-  if (count <= kFew) {
-    std::copy(now.begin(), now.end(), few);
-  } else {
-    many = now;
-    children = many.data();
-  }
+  pending_.insert(pending_.end(), now.begin(), now.end());
   for (std::size_t i = 0; i < count; ++i) {
-    Transform* child = children[i];
+    Transform* child = pending_[base + i];
     if (child == nullptr) continue;
     // A nested canvas is laid out inside this one but draws with its parent.
-    WalkNode(child->gameObject(), children_parent, false, enter, leave, lb);
+    WalkNode(child->gameObject(), children_parent, false, enter, leave, reuse);
   }
-  if (leave) leave(node);
+  pending_.resize(base);
+  leave(node);
 }
 
 void Canvas::DrawOverlay(RenderContext& ctx) {
-  std::vector<bool> pushed;
-  Walk(
-      [&](const UiNode& node) {
-        bool clip = false;
-        if (node.clipped) {
-          ctx.PushClip(node.clip);
-          clip = true;
-        }
-        pushed.push_back(clip);
-        const auto* mask = node.parts->mask;
-        bool hide_own = mask != nullptr && mask->isActiveAndEnabled() && !mask->showMaskGraphic();
-        if (node.alpha > 0 && !hide_own) {
-          for (Graphic* g : node.parts->graphics) {
-            if (g->isActiveAndEnabled()) g->DrawUi(ctx, node);
-          }
-        }
-        return true;
-      },
-      [&](const UiNode&) {
-        if (!pushed.empty()) {
-          if (pushed.back()) ctx.PopClip();
-          pushed.pop_back();
-        }
-      });
+  // A node's own clip is pushed as it is entered and popped as it is left (leave sees the
+  // node enter saw).
+  auto enter = [&](const UiNode& node) {
+    if (node.clipped) ctx.PushClip(node.clip);
+    const auto* mask = node.parts->mask;
+    bool hide_own = mask != nullptr && mask->isActiveAndEnabled() && !mask->showMaskGraphic();
+    if (node.alpha > 0 && !hide_own) {
+      for (Graphic* g : node.parts->graphics) {
+        if (g->isActiveAndEnabled()) g->DrawUi(ctx, node);
+      }
+    }
+    return true;
+  };
+  auto leave = [&](const UiNode& node) {
+    if (node.clipped) ctx.PopClip();
+  };
+  WalkWith(enter, leave, ctx.reuse());
 }
 
 }  // namespace engine

@@ -46,16 +46,27 @@ class Canvas final : public Behaviour, public OverlayDrawable {
   static std::optional<Vector2> ScreenPointOf(const GameObject& go);
 
  private:
-  void WalkNode(GameObject& go, const UiNode& parent, bool is_root,
-                const std::function<bool(const UiNode&)>& enter,
-                const std::function<void(const UiNode&)>& leave, const Letterbox& lb) const;
-  const UiParts& PartsOf(GameObject& go) const;
+  // `reuse`: take what earlier walks worked out (see RenderSystem::reuseDrawWork).
+  template <class EnterFn, class LeaveFn>
+  void WalkWith(EnterFn& enter, LeaveFn& leave, bool reuse) const;
+  template <class EnterFn, class LeaveFn>
+  void WalkNode(GameObject& go, const UiNode& parent, bool is_root, EnterFn& enter, LeaveFn& leave,
+                bool reuse) const;
+  UiParts& PartsOf(GameObject& go, bool reuse) const;
   int sorting_order_ = 0;
   Vector2 reference_{720, 1280};
   bool registered_ = false;
   // By object instance id (never reused); entries of objects no walk reached for a while go.
   mutable std::unordered_map<std::uint64_t, UiParts> parts_;
   mutable std::uint64_t walks_ = 0;
+  // The parts in the order the last walk met them: a walk over an unchanged tree meets
+  // the same objects in the same order and finds each without a search of parts_. Every
+  // pointer is into parts_, whose entries stay put until the pruning clears this too.
+  mutable std::vector<UiParts*> sequence_;
+  mutable std::size_t cursor_ = 0;
+  // The children being walked, one run per open node, kept between frames.
+  mutable std::vector<Transform*> pending_;
+  mutable int depth_ = 0;
 };
 
 }  // namespace engine

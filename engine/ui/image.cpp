@@ -32,8 +32,14 @@ Rect Image::FilledRect(const Rect& r, FillMethod method, int origin, float amoun
 
 std::vector<Vector2> Image::RadialFan(const Rect& r, int origin, float amount, bool clockwise) {
   std::vector<Vector2> pts;
+  RadialFan(r, origin, amount, clockwise, pts);
+  return pts;
+}
+
+void Image::RadialFan(const Rect& r, int origin, float amount, bool clockwise, std::vector<Vector2>& pts) {
+  pts.clear();
   amount = Clamp01(amount);
-  if (amount <= 0 || r.width <= 0 || r.height <= 0) return pts;
+  if (amount <= 0 || r.width <= 0 || r.height <= 0) return;
   Vector2 c = r.center();
   pts.push_back(c);
   // Start direction (counter-clockwise degrees from +x) for each origin.
@@ -51,7 +57,6 @@ std::vector<Vector2> Image::RadialFan(const Rect& r, int origin, float amount, b
     float t = std::min(tx, ty);
     pts.push_back({c.x + dx * t, c.y + dy * t});
   }
-  return pts;
 }
 
 void Image::DrawUi(RenderContext& ctx, const UiNode& node) {
@@ -70,11 +75,17 @@ void Image::DrawUi(RenderContext& ctx, const UiNode& node) {
   }
   bool radial = type_ == Type::Filled && fill_method_ == FillMethod::Radial360;
   if (radial) {
-    std::vector<Vector2> fan = RadialFan(r, fill_origin_, fill_amount_, fill_clockwise_);
+    std::vector<Vector2>& fan = fan_;
+    RadialFan(r, fill_origin_, fill_amount_, fill_clockwise_, fan);
     if (fan.size() < 3) return;
     std::shared_ptr<Texture> tex;
-    if (sprite_) tex = ctx.SpriteTexture(*sprite_, r.width * std::fabs(f.sx), r.height * std::fabs(f.sy));
-    std::vector<DrawVertex> verts;
+    if (sprite_) {
+      bool exact = false;
+      tex = ctx.SpriteTexture(*sprite_, r.width * std::fabs(f.sx), r.height * std::fabs(f.sy), exact,
+                              ctx.slot(slot_));
+    }
+    std::vector<DrawVertex>& verts = verts_;
+    verts.clear();
     auto vert = [&](Vector2 l) {
       Vector2 s = f.ToScreen(l);
       return DrawVertex{s.x, s.y, (l.x - r.x) / r.width, 1.0f - (l.y - r.y) / r.height};
@@ -95,7 +106,8 @@ void Image::DrawUi(RenderContext& ctx, const UiNode& node) {
     if (f.angle == 0) {
       ctx.Fill(dst, col);
     } else {
-      std::vector<DrawVertex> v;
+      std::vector<DrawVertex>& v = verts_;
+      v.clear();
       Vector2 a = f.ToScreen({part.x, part.y}), b = f.ToScreen({part.x + part.width, part.y});
       Vector2 c = f.ToScreen({part.x + part.width, part.y + part.height});
       Vector2 d = f.ToScreen({part.x, part.y + part.height});
@@ -120,12 +132,12 @@ void Image::DrawUi(RenderContext& ctx, const UiNode& node) {
       q.cy = c.y;
     }
     float border_scale = std::min(std::fabs(f.sx), std::fabs(f.sy)) * 100.0f / sprite_->pixelsPerUnit();
-    ctx.SlicedSprite(*sprite_, q, border_scale, col);
+    ctx.SlicedSprite(*sprite_, q, border_scale, col, ctx.slot(slot_));
     return;
   }
   FRectPx whole = f.Unrotated(r);
   bool exact = false;
-  auto tex = ctx.SpriteTexture(*sprite_, whole.w, whole.h, exact);
+  const auto& tex = ctx.SpriteTexture(*sprite_, whole.w, whole.h, exact, ctx.slot(slot_));
   if (!tex) return;
   if (exact && type_ != Type::Filled) {
     dst = RenderContext::SnapToTexture(dst, *tex);

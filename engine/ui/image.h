@@ -45,6 +45,8 @@ class Image final : public Graphic {
   static Rect FilledRect(const Rect& r, FillMethod method, int origin, float amount);
   // The outline of a Radial360 fill of `r`, centre first (exposed for tests).
   static std::vector<Vector2> RadialFan(const Rect& r, int origin, float amount, bool clockwise);
+  // The same into `out` (its room is reused).
+  static void RadialFan(const Rect& r, int origin, float amount, bool clockwise, std::vector<Vector2>& out);
 
  private:
   SpritePtr sprite_;
@@ -54,6 +56,10 @@ class Image final : public Graphic {
   int fill_origin_ = 0;
   bool fill_clockwise_ = true;
   bool preserve_aspect_ = false;
+  // Last frame's raster lookup, and room for the fill's shape, kept between frames.
+  SpriteCache::Slot slot_;
+  std::vector<Vector2> fan_;
+  std::vector<DrawVertex> verts_;
 };
 
 }  // namespace engine

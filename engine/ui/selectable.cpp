@@ -24,10 +24,22 @@ void Selectable::Awake() {
 
 bool Selectable::IsInteractable() const {
   if (!interactable_) return false;
-  for (const Transform* t = &transform(); t != nullptr; t = t->parent()) {
-    if (const auto* g = t->gameObject().GetComponent<CanvasGroup>(); g != nullptr && !g->interactable()) {
-      return false;
+  std::size_t depth = 0;
+  bool same = true;
+  for (const Transform* t = &transform(); t != nullptr && same; t = t->parent(), ++depth) {
+    const GameObject& go = t->gameObject();
+    same = depth < above_.size() && above_[depth].object == go.GetInstanceID() &&
+           above_[depth].version == go.componentsVersion();
+  }
+  if (!same || depth != above_.size()) {
+    above_.clear();
+    for (const Transform* t = &transform(); t != nullptr; t = t->parent()) {
+      const GameObject& go = t->gameObject();
+      above_.push_back({go.GetInstanceID(), go.componentsVersion(), go.GetComponent<CanvasGroup>()});
     }
+  }
+  for (const Above& a : above_) {
+    if (a.group != nullptr && !a.group->interactable()) return false;
   }
   return true;
 }

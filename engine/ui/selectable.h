@@ -7,8 +7,12 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace engine {
 
+class CanvasGroup;
 
 enum class SelectableTransition { None, ColorTint, Scale };
 
@@ -55,6 +59,15 @@ class Selectable : public Behaviour, public IPointerDownHandler, public IPointer
   bool pressed_ = false;
   Ref<Graphic> target_graphic_;
   SelectableTransition transition_ = SelectableTransition::ColorTint;
+  // The objects from this one up to the root as last seen, each with its canvas group: the
+  // look asks every frame, and a component search up the whole tree each time was most of
+  // a still title's cost. Found again when the tree above or its components change.
+  struct Above {
+    std::uint64_t object;    // instance id
+    std::uint64_t version;   // components' version
+    const CanvasGroup* group;
+  };
+  mutable std::vector<Above> above_;
 };
 
 }  // namespace engine

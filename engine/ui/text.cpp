@@ -56,24 +56,33 @@ void Text::DrawUi(RenderContext& ctx, const UiNode& node) {
   bool use_outline = outline != nullptr && outline->isActiveAndEnabled();
   bool use_shadow = shadow != nullptr && shadow->isActiveAndEnabled();
 
-  TextKey key;
-  key.text = text_;
-  key.font = font_;
   // At the canvas's own scale the text is rasterised at its exact size (drawn unscaled);
   // scaled texts step in size so that a scale tween reuses a few rasters.
   float canvas_px = ctx.letterbox().scale;
   bool unscaled = std::fabs(unit_px - canvas_px) < 1e-4f;
-  key.pixel_size = unscaled ? std::max(1, static_cast<int>(std::lround(font_size_ * unit_px)))
-                            : SpriteCache::QuantizeUp(font_size_ * unit_px);
-  float units = key.pixel_size / static_cast<float>(font_size_);  // raster px per UI unit
-  key.wrap_width = wrap_ == HorizontalWrapMode::Wrap
-                       ? std::max(1, static_cast<int>(std::floor(node.rect.width * units)))
-                       : 0;
-  key.align = HorizontalOf(alignment_);
-  key.line_spacing = line_spacing_;
-  key.outline = use_outline ? std::max(1, static_cast<int>(std::lround(std::fabs(outline->effectDistance.x) * units)))
-                            : 0;
-  if (!raster_ || !(key == key_)) {
+  const int pixel_size = unscaled ? std::max(1, static_cast<int>(std::lround(font_size_ * unit_px)))
+                                  : SpriteCache::QuantizeUp(font_size_ * unit_px);
+  float units = pixel_size / static_cast<float>(font_size_);  // raster px per UI unit
+  const int wrap_width = wrap_ == HorizontalWrapMode::Wrap
+                             ? std::max(1, static_cast<int>(std::floor(node.rect.width * units)))
+                             : 0;
+  const int align = HorizontalOf(alignment_);
+  const int outline_px =
+      use_outline ? std::max(1, static_cast<int>(std::lround(std::fabs(outline->effectDistance.x) * units))) : 0;
+  // Compared field by field with the key of the raster at hand: a key made afresh copies
+  // the text and the font every frame.
+  const bool same = raster_ && key_.pixel_size == pixel_size && key_.wrap_width == wrap_width &&
+                    key_.align == align && key_.line_spacing == line_spacing_ &&
+                    key_.outline == outline_px && key_.text == text_ && key_.font == font_;
+  if (!same) {
+    TextKey key;
+    key.text = text_;
+    key.font = font_;
+    key.pixel_size = pixel_size;
+    key.wrap_width = wrap_width;
+    key.align = align;
+    key.line_spacing = line_spacing_;
+    key.outline = outline_px;
     raster_ = ctx.texts().Get(ctx.renderer(), key);
     key_ = std::move(key);
     raster_units_ = units;

@@ -25,8 +25,13 @@ class Shadow;
 // The components of an object that a canvas walk asks for, found once and kept while the
 // object's components stay the same (its components' version).
 struct UiParts {
+  std::uint64_t id = 0;    // the object's instance id
   std::uint64_t version = 0;
   std::uint64_t seen = 0;  // the walk that last used it
+  // The object's local turn (degrees counter-clockwise, -180..180] as of its transform's
+  // version; 0 when not yet worked out (the version is kept + 1).
+  std::uint64_t turn_version = 0;
+  float turn = 0;
   const Selectable* selectable = nullptr;
   const CanvasGroup* group = nullptr;
   Mask* mask = nullptr;

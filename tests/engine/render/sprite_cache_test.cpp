@@ -108,6 +108,52 @@ TEST(SpriteCacheBudget, OverItsBytesTheLeastRecentlyDrawnGoFirstAndThisFramesSta
   EXPECT_GT(cache.bytes(), cache.maxBytes);
 }
 
+// A drawable's slot finds last frame's raster without a search; it must give exactly what
+// the search would, and nothing once the cache has let go of an entry or for another cache.
+TEST(SpriteCacheSlot, ASlotServesOnlyItsOwnArtSizeAndCacheWhileTheEntryLives) {
+  std::unique_ptr<SdlRenderer> renderer = SdlRenderer::CreateOffscreen({32, 32});
+  ASSERT_TRUE(renderer);
+  auto red = Sprite::FromSvg("red", Box("#ff0000", 20, 20));
+  auto blue = Sprite::FromSvg("blue", Box("#0000ff", 20, 20));
+  SpriteCache cache;
+  SpriteCache::Slot slot;
+  bool exact = false;
+  auto first = cache.GetForSize(*renderer, *red, 30, 30, exact, &slot);
+  ASSERT_TRUE(first && exact);
+  EXPECT_EQ(cache.GetForSize(*renderer, *red, 30.2f, 29.8f, exact, &slot), first) << "the same rounded size";
+  EXPECT_EQ(cache.rasterizations(), 1u);
+
+  auto other_art = cache.GetForSize(*renderer, *blue, 30, 30, exact, &slot);
+  EXPECT_NE(other_art, first);
+  EXPECT_EQ(other_art->id(), cache.Get(*renderer, *blue, 30, 30)->id());
+  // Sizes apart in one side only, each its own entry.
+  auto other_size = cache.GetForSize(*renderer, *blue, 40, 30, exact, &slot);
+  EXPECT_EQ(other_size, cache.Get(*renderer, *blue, 40, 30));
+  auto taller = cache.GetForSize(*renderer, *blue, 40, 40, exact, &slot);
+  EXPECT_EQ(taller, cache.Get(*renderer, *blue, 40, 40));
+  EXPECT_NE(taller, other_size);
+  EXPECT_EQ(cache.GetForSize(*renderer, *blue, 30, 40, exact, &slot), cache.Get(*renderer, *blue, 30, 40));
+  EXPECT_EQ(cache.GetForSize(*renderer, *blue, 40, 30, exact, &slot), other_size);
+
+  // Over its bytes the cache lets go of what this frame did not draw: the slot's entry.
+  cache.maxBytes = 0;
+  cache.EndFrame();
+  cache.EndFrame();
+  ASSERT_EQ(cache.size(), 0u);
+  const auto made = cache.rasterizations();
+  auto again = cache.GetForSize(*renderer, *blue, 40, 30, exact, &slot);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, other_size) << "made again, not the raster that went";
+  EXPECT_EQ(cache.rasterizations(), made + 1);
+
+  // Two caches that have let go of nothing yet.
+  SpriteCache one, two;
+  SpriteCache::Slot shared;
+  auto mine = one.GetForSize(*renderer, *red, 30, 30, exact, &shared);
+  auto theirs = two.GetForSize(*renderer, *red, 30, 30, exact, &shared);
+  EXPECT_NE(mine, theirs) << "another cache makes its own";
+  EXPECT_EQ(two.rasterizations(), 1u);
+}
 
 // After a scene change the new scene's first frame decides what stays: what it draws (art
 // shared with the scene left behind included) is kept, the rest goes, once.

@@ -107,6 +107,53 @@ TEST_F(Dispatch, NonInteractableButtonsIgnoreClicksAndDoNotPassThem) {
   EXPECT_EQ(clicks, (std::vector<std::string>{"off"}));
 }
 
+// A button keeps what it found above it (the groups on its way up) between frames; a group
+// added or removed up there, or the button moved to another place, counts at once, and its
+// look follows in the next frame.
+TEST_F(Dispatch, GroupsAboveCountAsTheTreeAboveChanges) {
+  Image* locked = MakePanel("locked", canvas->transform(), {0, 0}, {400, 400});
+  Image* open = MakePanel("open", canvas->transform(), {0, 0}, {400, 400});
+  Image* middle = MakePanel("middle", locked->transform(), {0, 0}, {300, 300});
+  Button* b = MakeButton("b", middle->transform(), {0, 0}, {200, 200}, &clicks);
+  EXPECT_TRUE(b->IsInteractable());
+  auto* group = locked->gameObject().AddComponent<CanvasGroup>();
+  group->interactable(false);
+  EXPECT_FALSE(b->IsInteractable()) << "a group added two levels up";
+  app.run.Step();
+  EXPECT_EQ(b->targetGraphic()->tint(), b->colors.disabledColor);
+  b->transform().SetParent(&open->transform());
+  EXPECT_TRUE(b->IsInteractable()) << "moved from under it";
+  b->transform().SetParent(&middle->transform());
+  EXPECT_FALSE(b->IsInteractable()) << "moved back";
+  DestroyImmediate(group);
+  EXPECT_TRUE(b->IsInteractable()) << "the group is gone";
+  app.run.Step();
+  EXPECT_EQ(b->targetGraphic()->tint(), b->colors.normalColor);
+  // Between two places alike but for their group's switch.
+  Image* shut = MakePanel("shut", canvas->transform(), {0, 0}, {400, 400});
+  Image* ajar = MakePanel("ajar", canvas->transform(), {0, 0}, {400, 400});
+  shut->gameObject().AddComponent<CanvasGroup>()->interactable(false);
+  ajar->gameObject().AddComponent<CanvasGroup>()->interactable(true);
+  b->transform().SetParent(&ajar->transform());
+  EXPECT_TRUE(b->IsInteractable());
+  b->transform().SetParent(&shut->transform());
+  EXPECT_FALSE(b->IsInteractable()) << "under the shut one";
+  b->transform().SetParent(&middle->transform());
+  // The tree grows and shrinks above the canvas.
+  GameObject* top = GameObject::Create("top");
+  top->AddComponent<CanvasGroup>()->interactable(false);
+  canvas->transform().SetParent(&top->transform());
+  EXPECT_FALSE(b->IsInteractable()) << "a locked object above the root";
+  canvas->transform().SetParent(nullptr);
+  EXPECT_TRUE(b->IsInteractable()) << "the root again";
+  // A new object in the place of one that went (the button with it), locked this time.
+  DestroyImmediate(&middle->gameObject());
+  Image* again = MakePanel("again", locked->transform(), {0, 0}, {300, 300});
+  again->gameObject().AddComponent<CanvasGroup>()->interactable(false);
+  Button* inner = MakeButton("inner", again->transform(), {0, 0}, {200, 200}, &clicks);
+  EXPECT_FALSE(inner->IsInteractable());
+}
+
 TEST_F(Dispatch, ReleaseOutsideTheButtonIsNoClickAndPressTintsUntilRelease) {
   Button* b = MakeButton("b", canvas->transform(), {0, 0}, {200, 100}, &clicks);
   app.input().Press(At(0, 0));
