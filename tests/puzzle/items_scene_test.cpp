@@ -336,11 +336,18 @@ TEST_F(ItemScene, ContinuesCostTheirPricesAddFiveMovesAndAFreeBallAndShortDiamon
     run->Step(40);
   }
   ASSERT_TRUE(client_test::StepUntilDone(*run, [&] { return DiamondRecords(server).size() >= 2; }));
+  // Each paid continue posts its own record; two posts in flight may reach the server in
+  // either order, so the records are told apart by what they say.
   const auto records = DiamondRecords(server);
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0].at("type_name"), "コンテニュー 通常");
-  EXPECT_EQ(records[0].at("type_id"), "1");
-  EXPECT_EQ(records[1].at("rest_num"), "5");
+  std::vector<std::string> rests;
+  for (const auto& r : records) {
+    EXPECT_EQ(r.at("type_name"), "コンテニュー 通常");
+    EXPECT_EQ(r.at("type_id"), "1");
+    rests.push_back(r.at("rest_num"));
+  }
+  std::sort(rests.begin(), rests.end());
+  EXPECT_EQ(rests, (std::vector<std::string>{"15", "5"}));
 }
 
 TEST_F(ItemScene, TheFreeBallKeepsAnOwnedMarkAndIsNeverChargedButALaterOwnedOneIs) {
