@@ -41,8 +41,7 @@ App::~App() {
   }
   routines_.clear();
   behaviours_.clear();
-  for (auto& list : hooked_) list.clear();
-  hooked_dirty_ = true;
+  for (auto& h : hooks_) h = HookList{};
   // Children before parents: destroy in reverse creation order.
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) it->reset();
   objects_.clear();
@@ -104,13 +103,6 @@ void App::OnComponentAdded(Behaviour* b) {
   b->order_ = next_order_++;
   behaviours_.push_back(b);
   orders_.push_back(b->order_);
-  // The newest behaviour comes last in creation order, where a rebuild would put it too.
-  if (!hooked_dirty_) {
-    for (auto& list : hooked_) {
-      b->hook_index_[&list - hooked_] = list.size();
-      list.push_back(b);
-    }
-  }
   b->registered_ = true;
   if (awake_batch_depth_ > 0) {
     pending_awake_.push_back(b);
@@ -141,9 +133,11 @@ void App::RefreshBehaviour(Behaviour& b) {
   if (should && !b.enable_called_) {
     b.enable_called_ = true;
     if (!b.started_) starts_possible_ = true;
+    SyncHooks(b);
     Guard(b, "OnEnable", [&] { b.OnEnable(); });
   } else if (!should && b.enable_called_) {
     b.enable_called_ = false;
+    SyncHooks(b);
     Guard(b, "OnDisable", [&] { b.OnDisable(); });
   }
 }
@@ -227,30 +221,107 @@ void App::Unlist(Behaviour* b) {
     behaviours_[static_cast<size_t>(it - orders_.begin())] = nullptr;
     needs_compact_ = true;
   }
+  for (int k = 0; k < 3; ++k) LeaveHook(*b, k);
+  if (calling_ == b) calling_ = nullptr;
+}
+
+// ---- the hook lists -----------------------------------------------------------------------
+
+namespace {
+
+// hook_index_ values with this bit set are places in the joins, not in the list.
+constexpr std::size_t kInJoins = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
+
+}  // namespace
+
+void App::SyncHooks(Behaviour& b) {
+  const bool can = b.started_ && b.enable_called_ && !b.destroying_;
   for (int k = 0; k < 3; ++k) {
-    const std::size_t at = b->hook_index_[k];
-    if (at < hooked_[k].size() && hooked_[k][at] == b) hooked_[k][at] = nullptr;
-    b->hook_index_[k] = Behaviour::kNoHookIndex;
+    if (can) {
+      JoinHook(b, k);
+    } else {
+      LeaveHook(b, k);
+    }
   }
 }
 
-void App::RebuildHooked() {
-  static constexpr unsigned kDefaults[] = {Behaviour::kDefaultUpdate, Behaviour::kDefaultLateUpdate,
-                                           Behaviour::kDefaultFixedUpdate};
-  for (int k = 0; k < 3; ++k) {
-    std::vector<Behaviour*>& list = hooked_[k];
-    list.clear();
-    for (Behaviour* b : behaviours_) {
-      if (b == nullptr) continue;
-      if ((b->default_hooks_ & kDefaults[k]) != 0) {
-        b->hook_index_[k] = Behaviour::kNoHookIndex;
-        continue;
-      }
-      b->hook_index_[k] = list.size();
-      list.push_back(b);
-    }
+void App::JoinHook(Behaviour& b, int which) {
+  if (b.hook_index_[which] != Behaviour::kNoHookIndex || (b.default_hooks_ & Behaviour::kDefaultOf[which]) != 0) return;
+  HookList& h = hooks_[which];
+  if (h.orders.empty() || h.orders.back() < b.order_) {
+    // The newest of the list (a behaviour that just started mostly is): its place is the end.
+    b.hook_index_[which] = h.list.size();
+    h.list.push_back(&b);
+    h.orders.push_back(b.order_);
+    return;
   }
-  hooked_dirty_ = false;
+  if (!h.joins.empty() && h.joins.back() != nullptr && h.joins.back()->order_ > b.order_) h.joins_sorted = false;
+  b.hook_index_[which] = kInJoins | h.joins.size();
+  h.joins.push_back(&b);
+}
+
+void App::LeaveHook(Behaviour& b, int which) {
+  const std::size_t at = b.hook_index_[which];
+  if (at == Behaviour::kNoHookIndex) return;
+  HookList& h = hooks_[which];
+  if ((at & kInJoins) != 0) {
+    h.joins[at & ~kInJoins] = nullptr;
+  } else {
+    h.list[at] = nullptr;
+    ++h.holes;
+  }
+  b.hook_index_[which] = Behaviour::kNoHookIndex;
+}
+
+void App::SortJoins(HookList& h) {
+  std::erase(h.joins, nullptr);
+  std::sort(h.joins.begin(), h.joins.end(), [](const Behaviour* x, const Behaviour* y) { return x->order_ < y->order_; });
+  const int which = static_cast<int>(&h - hooks_);
+  for (std::size_t j = 0; j < h.joins.size(); ++j) h.joins[j]->hook_index_[which] = kInJoins | j;
+  h.joins_sorted = true;
+}
+
+void App::TidyHooks(HookList& h) {
+  // Holes cost only a step over a null; they go once they are as many as the places held.
+  if (h.joins.empty() && h.holes * 2 <= h.list.size()) return;
+  if (!h.joins_sorted || (!h.joins.empty() && std::find(h.joins.begin(), h.joins.end(), nullptr) != h.joins.end())) {
+    SortJoins(h);
+  }
+  const int which = static_cast<int>(&h - hooks_);
+  std::vector<Behaviour*>& out = merge_scratch_;
+  std::vector<std::size_t>& out_orders = merge_orders_scratch_;
+  out.clear();
+  out_orders.clear();
+  out.reserve(h.list.size() - h.holes + h.joins.size());
+  out_orders.reserve(out.capacity());
+  // Places before the first change keep their index; only those after it are written again.
+  std::size_t first_moved = h.list.size();
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < h.list.size(); ++i) {
+    while (j < h.joins.size() && h.joins[j]->order_ < h.orders[i]) {
+      first_moved = std::min(first_moved, out.size());
+      out.push_back(h.joins[j]);
+      out_orders.push_back(h.joins[j]->order_);
+      ++j;
+    }
+    if (h.list[i] == nullptr) {
+      first_moved = std::min(first_moved, out.size());
+      continue;
+    }
+    out.push_back(h.list[i]);
+    out_orders.push_back(h.orders[i]);
+  }
+  for (; j < h.joins.size(); ++j) {
+    first_moved = std::min(first_moved, out.size());
+    out.push_back(h.joins[j]);
+    out_orders.push_back(h.joins[j]->order_);
+  }
+  for (std::size_t i = first_moved; i < out.size(); ++i) out[i]->hook_index_[which] = i;
+  std::swap(h.list, out);
+  std::swap(h.orders, out_orders);
+  h.joins.clear();
+  h.joins_sorted = true;
+  h.holes = 0;
 }
 
 // ---- destruction ------------------------------------------------------------------------
@@ -390,7 +461,6 @@ void App::Compact() {
     orders_.resize(w);
     objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
     needs_compact_ = false;
-    hooked_dirty_ = true;  // drop the nulled places too
   }
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
                                  [](const auto& st) { return st->finished || (st->dead && !st->running); }),
@@ -551,38 +621,61 @@ void App::RunStarts() {
     Behaviour* b = behaviours_[i];
     if (b == nullptr || b->started_ || !b->enable_called_ || b->destroying_) continue;
     b->started_ = true;
+    SyncHooks(*b);
     Guard(*b, "Start", [&] { b->Start(); });
   }
 }
 
 void App::RunUpdates(int which) {
   static const char* kNames[] = {"Update", "LateUpdate", "FixedUpdate"};
-  static constexpr unsigned kDefaults[] = {Behaviour::kDefaultUpdate, Behaviour::kDefaultLateUpdate,
-                                           Behaviour::kDefaultFixedUpdate};
-  const unsigned skip = kDefaults[which];
-  if (hooked_dirty_) RebuildHooked();
-  // Behaviours that come during the pass wait for the next one, as they always did; the list
-  // is not remade while it is walked (a behaviour that goes is nulled in place).
-  std::vector<Behaviour*>& list = hooked_[which];
-  size_t n = list.size();
-  for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = list[i];
-    if (b == nullptr || !b->started_ || !b->enable_called_ || b->destroying_ || (b->default_hooks_ & skip) != 0) {
+  const unsigned skip = Behaviour::kDefaultOf[which];
+  HookList& h = hooks_[which];
+  if (passes_running_ == 0) TidyHooks(h);
+  ++passes_running_;
+  Behaviour* const outer_calling = calling_;
+  // The walk goes in creation order over what can run when it gets there: one that leaves
+  // during the pass is nulled in place; one that comes back ahead of the walk is called in
+  // this pass, behind it waits for the next. Behaviours made during the pass have not
+  // started, so they cannot join before the next.
+  std::size_t i = 0;        // next place of the list
+  std::size_t j = 0;        // next place of the joins, once sorted
+  std::size_t after = 0;    // creation order + 1 of the last one called
+  for (;;) {
+    while (i < h.list.size() && h.list[i] == nullptr) ++i;
+    Behaviour* b = i < h.list.size() ? h.list[i] : nullptr;
+    if (!h.joins.empty()) {
+      // Some came back behind the newest of the list during this pass.
+      if (!h.joins_sorted) {
+        SortJoins(h);
+        j = 0;
+      }
+      while (j < h.joins.size() && (h.joins[j] == nullptr || h.joins[j]->order_ + 1 <= after)) ++j;
+      if (j < h.joins.size() && (b == nullptr || h.joins[j]->order_ < h.orders[i])) {
+        b = h.joins[j++];
+      } else if (b != nullptr) {
+        ++i;
+      }
+    } else if (b != nullptr) {
+      ++i;
+    }
+    if (b == nullptr) break;
+    after = b->order_ + 1;
+    if (!b->started_ || !b->enable_called_ || b->destroying_ || (b->default_hooks_ & skip) != 0) {
+      LeaveHook(*b, which);
       continue;
     }
+    calling_ = b;
     Guard(*b, kNames[which], [&] {
       if (which == 0) b->Update();
       else if (which == 1) b->LateUpdate();
       else b->FixedUpdate();
     });
-    // Found to be the default (unless the hook destroyed its own behaviour: then it is gone
-    // from the list, nulled in place).
-    // Its place is emptied; the list is remade when it next needs to be anyway.
-    if (list[i] == b && (b->default_hooks_ & skip) != 0) {
-      list[i] = nullptr;
-      b->hook_index_[which] = Behaviour::kNoHookIndex;
-    }
+    // Found to be the default: it leaves for good (unless the hook destroyed its own
+    // behaviour, which then has left already).
+    if (calling_ == b && (b->default_hooks_ & skip) != 0) LeaveHook(*b, which);
   }
+  calling_ = outer_calling;
+  --passes_running_;
 }
 
 void App::Step(float dt) {

@@ -159,12 +159,29 @@ class App final {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Behaviour*> behaviours_;  // creation order; nulls are compacted at frame end
   bool starts_possible_ = false;        // an unstarted behaviour was enabled since the last Start pass
-  // Per hook (Update, LateUpdate, FixedUpdate), the behaviours not known to have the empty
-  // default, in creation order: an idle frame walks only those. Remade before a pass when
-  // behaviours came or a default was found; a behaviour that goes is nulled in place.
-  std::vector<Behaviour*> hooked_[3];
-  bool hooked_dirty_ = true;
-  void RebuildHooked();
+  // Per hook (Update, LateUpdate, FixedUpdate), the behaviours that can run it: started,
+  // enabled on an active object, not being destroyed, the hook not known to be the empty
+  // default. A board keeps thousands of pooled behaviours on inactive objects, so a frame
+  // must walk only these. In creation order; one that goes is nulled in place (its place is
+  // in hook_index_). One that comes back behind the newest of the list waits in `joins`
+  // until the next pass merges it in; a pass that is walking takes it in order meanwhile.
+  struct HookList {
+    std::vector<Behaviour*> list;
+    std::vector<std::size_t> orders;  // creation order of each place of `list`, kept with nulls
+    std::vector<Behaviour*> joins;    // unsorted until a walk needs them; nulls where one left
+    bool joins_sorted = true;
+    std::size_t holes = 0;            // nulls in `list`
+  };
+  HookList hooks_[3];
+  std::vector<Behaviour*> merge_scratch_;
+  std::vector<std::size_t> merge_orders_scratch_;
+  int passes_running_ = 0;              // lists are not merged while a pass walks them
+  Behaviour* calling_ = nullptr;        // the behaviour whose hook the walk is in; null once destroyed
+  void SyncHooks(Behaviour& b);         // joins or leaves the lists as b can run or not
+  void JoinHook(Behaviour& b, int which);
+  void LeaveHook(Behaviour& b, int which);
+  void TidyHooks(HookList& h);
+  void SortJoins(HookList& h);
   std::vector<std::size_t> orders_;     // creation order of each entry of behaviours_
   std::vector<Behaviour*> pending_awake_;
   int awake_batch_depth_ = 0;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -86,6 +87,8 @@ struct OrderCase {
   Action before2;      // between the two frames
   const char* frame2;
 };
+
+void PrintTo(const OrderCase& k, std::ostream* os) { *os << k.name; }
 
 std::string Joined(const std::vector<std::string>& calls) {
   std::string out;
@@ -232,6 +235,21 @@ const OrderCase kCases[] = {
      },
      "a.F b.F p.F d.F l.F | a.U b.U p.U d.U l.U | a.L b.L p.L d.L", nullptr,
      "a.F b.F p.F d.F l.F | a.U b.U p.U d.U l.U | a.L b.L p.L d.L"},
+    {"OutLongEnoughToBeDroppedThenBackFromAHook",
+     [](Cast& s) {
+       s.b->enabled(false);
+       s.P->SetActive(false);
+       s.d->enabled(false);
+       s.l->enabled(false);
+     },
+     "a.F | a.U | a.L",
+     [](Cast& s) {
+       s.a->act[kUpdate] = [&s] {
+         s.l->enabled(true);
+         s.d->enabled(true);
+       };
+     },
+     "a.F | a.U d.U l.U | a.L d.L"},
     {"ParentActivatedDuringThePass",
      [](Cast& s) {
        s.P->SetActive(false);
