@@ -229,8 +229,10 @@ void App::Unlist(Behaviour* b) {
 
 namespace {
 
-// hook_index_ values with this bit set are places in the joins, not in the list.
+// hook_index_ is a place in the list; with kInJoins, a place in the joins; with kLeft, the
+// place in the list it held when it left, a hint for finding that place again.
 constexpr std::size_t kInJoins = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
+constexpr std::size_t kLeft = std::size_t{1} << (sizeof(std::size_t) * 8 - 2);
 
 }  // namespace
 
@@ -246,8 +248,12 @@ void App::SyncHooks(Behaviour& b) {
 }
 
 void App::JoinHook(Behaviour& b, int which) {
-  if (b.hook_index_[which] != Behaviour::kNoHookIndex || (b.default_hooks_ & Behaviour::kDefaultOf[which]) != 0) return;
+  const std::size_t at = b.hook_index_[which];
+  if ((at != Behaviour::kNoHookIndex && (at & kLeft) == 0) || (b.default_hooks_ & Behaviour::kDefaultOf[which]) != 0) {
+    return;
+  }
   HookList& h = hooks_[which];
+  h.came = true;
   if (h.orders.empty() || h.orders.back() < b.order_) {
     // The newest of the list (a behaviour that just started mostly is): its place is the end.
     b.hook_index_[which] = h.list.size();
@@ -255,73 +261,99 @@ void App::JoinHook(Behaviour& b, int which) {
     h.orders.push_back(b.order_);
     return;
   }
-  if (!h.joins.empty() && h.joins.back() != nullptr && h.joins.back()->order_ > b.order_) h.joins_sorted = false;
+  // Its place may still be held since it left (pooled objects switched off and on): take it
+  // again. The place it left is where it mostly still is; a merge since may have moved it.
+  std::size_t place = h.orders.size();
+  if (at != Behaviour::kNoHookIndex && (at & ~kLeft) < h.orders.size() && h.orders[at & ~kLeft] == b.order_) {
+    place = at & ~kLeft;
+  } else if (auto it = std::lower_bound(h.orders.begin(), h.orders.end(), b.order_);
+             it != h.orders.end() && *it == b.order_) {
+    place = static_cast<std::size_t>(it - h.orders.begin());
+  }
+  if (place < h.orders.size()) {
+    h.list[place] = &b;
+    --h.holes;
+    b.hook_index_[which] = place;
+    return;
+  }
+  if (!h.joins.empty() && h.joins.back().order > b.order_) h.joins_sorted = false;
   b.hook_index_[which] = kInJoins | h.joins.size();
-  h.joins.push_back(&b);
+  h.joins.push_back({b.order_, &b});
 }
 
 void App::LeaveHook(Behaviour& b, int which) {
   const std::size_t at = b.hook_index_[which];
-  if (at == Behaviour::kNoHookIndex) return;
+  if (at == Behaviour::kNoHookIndex || (at & kLeft) != 0) return;
   HookList& h = hooks_[which];
   if ((at & kInJoins) != 0) {
-    h.joins[at & ~kInJoins] = nullptr;
+    h.joins[at & ~kInJoins].behaviour = nullptr;
+    b.hook_index_[which] = Behaviour::kNoHookIndex;
   } else {
+    // The place stays, null, until the list is compacted, for it to take again.
     h.list[at] = nullptr;
     ++h.holes;
+    b.hook_index_[which] = kLeft | at;
   }
-  b.hook_index_[which] = Behaviour::kNoHookIndex;
 }
 
 void App::SortJoins(HookList& h) {
-  std::erase(h.joins, nullptr);
-  std::sort(h.joins.begin(), h.joins.end(), [](const Behaviour* x, const Behaviour* y) { return x->order_ < y->order_; });
+  std::erase_if(h.joins, [](const HookList::Join& e) { return e.behaviour == nullptr; });
+  std::sort(h.joins.begin(), h.joins.end(), [](const HookList::Join& x, const HookList::Join& y) { return x.order < y.order; });
   const int which = static_cast<int>(&h - hooks_);
-  for (std::size_t j = 0; j < h.joins.size(); ++j) h.joins[j]->hook_index_[which] = kInJoins | j;
+  for (std::size_t j = 0; j < h.joins.size(); ++j) h.joins[j].behaviour->hook_index_[which] = kInJoins | j;
   h.joins_sorted = true;
 }
 
 void App::TidyHooks(HookList& h) {
-  // Holes cost only a step over a null; they go once they are as many as the places held.
-  if (h.joins.empty() && h.holes * 2 <= h.list.size()) return;
-  if (!h.joins_sorted || (!h.joins.empty() && std::find(h.joins.begin(), h.joins.end(), nullptr) != h.joins.end())) {
-    SortJoins(h);
-  }
+  // Holes cost only a step over a null and keep places for those that come back (pooled
+  // objects switched on and off frame after frame); they go once they are more than the
+  // behaviours listed and none came since the last pass, or once they are far more.
+  const std::size_t held = h.list.size() - h.holes + h.joins.size();
+  const bool compact = h.holes > held && (!h.came || h.holes > 8 * held + 256);
+  h.came = false;
+  if (h.joins.empty() && !compact) return;
+  if (!h.joins_sorted) SortJoins(h);
   const int which = static_cast<int>(&h - hooks_);
   std::vector<Behaviour*>& out = merge_scratch_;
   std::vector<std::size_t>& out_orders = merge_orders_scratch_;
   out.clear();
   out_orders.clear();
-  out.reserve(h.list.size() - h.holes + h.joins.size());
+  out.reserve(h.list.size() + h.joins.size());
   out_orders.reserve(out.capacity());
-  // Places before the first change keep their index; only those after it are written again.
-  std::size_t first_moved = h.list.size();
+  std::size_t holes = 0;
   std::size_t j = 0;
+  bool moved = false;  // places from here on differ from the old ones
+  auto take_joins_before = [&](std::size_t order) {
+    for (; j < h.joins.size() && h.joins[j].order < order; ++j) {
+      if (Behaviour* b = h.joins[j].behaviour) {
+        b->hook_index_[which] = out.size();
+        out.push_back(b);
+        out_orders.push_back(h.joins[j].order);
+        moved = true;
+      }
+    }
+  };
   for (std::size_t i = 0; i < h.list.size(); ++i) {
-    while (j < h.joins.size() && h.joins[j]->order_ < h.orders[i]) {
-      first_moved = std::min(first_moved, out.size());
-      out.push_back(h.joins[j]);
-      out_orders.push_back(h.joins[j]->order_);
-      ++j;
+    take_joins_before(h.orders[i]);
+    Behaviour* b = h.list[i];
+    if (b == nullptr) {
+      if (compact) {
+        moved = true;
+        continue;
+      }
+      ++holes;
+    } else if (moved) {
+      b->hook_index_[which] = out.size();
     }
-    if (h.list[i] == nullptr) {
-      first_moved = std::min(first_moved, out.size());
-      continue;
-    }
-    out.push_back(h.list[i]);
+    out.push_back(b);
     out_orders.push_back(h.orders[i]);
   }
-  for (; j < h.joins.size(); ++j) {
-    first_moved = std::min(first_moved, out.size());
-    out.push_back(h.joins[j]);
-    out_orders.push_back(h.joins[j]->order_);
-  }
-  for (std::size_t i = first_moved; i < out.size(); ++i) out[i]->hook_index_[which] = i;
+  take_joins_before(static_cast<std::size_t>(-1));
   std::swap(h.list, out);
   std::swap(h.orders, out_orders);
   h.joins.clear();
   h.joins_sorted = true;
-  h.holes = 0;
+  h.holes = holes;
 }
 
 // ---- destruction ------------------------------------------------------------------------
@@ -649,9 +681,9 @@ void App::RunUpdates(int which) {
         SortJoins(h);
         j = 0;
       }
-      while (j < h.joins.size() && (h.joins[j] == nullptr || h.joins[j]->order_ + 1 <= after)) ++j;
-      if (j < h.joins.size() && (b == nullptr || h.joins[j]->order_ < h.orders[i])) {
-        b = h.joins[j++];
+      while (j < h.joins.size() && (h.joins[j].behaviour == nullptr || h.joins[j].order + 1 <= after)) ++j;
+      if (j < h.joins.size() && (b == nullptr || h.joins[j].order < h.orders[i])) {
+        b = h.joins[j++].behaviour;
       } else if (b != nullptr) {
         ++i;
       }

@@ -162,15 +162,21 @@ class App final {
   // Per hook (Update, LateUpdate, FixedUpdate), the behaviours that can run it: started,
   // enabled on an active object, not being destroyed, the hook not known to be the empty
   // default. A board keeps thousands of pooled behaviours on inactive objects, so a frame
-  // must walk only these. In creation order; one that goes is nulled in place (its place is
-  // in hook_index_). One that comes back behind the newest of the list waits in `joins`
-  // until the next pass merges it in; a pass that is walking takes it in order meanwhile.
+  // must walk only these. In creation order; one that goes leaves a null in its place, which
+  // it takes again if it comes back before the list is tidied. One that comes back to no
+  // place, behind the newest of the list, waits in `joins` until the next pass merges it in;
+  // a pass that is walking takes it in order meanwhile.
   struct HookList {
     std::vector<Behaviour*> list;
-    std::vector<std::size_t> orders;  // creation order of each place of `list`, kept with nulls
-    std::vector<Behaviour*> joins;    // unsorted until a walk needs them; nulls where one left
+    std::vector<std::size_t> orders;  // creation order of each place of `list`, nulls' too
+    struct Join {
+      std::size_t order;
+      Behaviour* behaviour;  // null once it left again
+    };
+    std::vector<Join> joins;  // unsorted until a walk needs them
     bool joins_sorted = true;
-    std::size_t holes = 0;            // nulls in `list`
+    std::size_t holes = 0;  // nulls in `list`
+    bool came = false;      // one joined since the last pass
   };
   HookList hooks_[3];
   std::vector<Behaviour*> merge_scratch_;

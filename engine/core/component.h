@@ -124,7 +124,8 @@ class Behaviour : public Component {
   // The bits above by the App's hook lists' index: Update, LateUpdate, FixedUpdate.
   static constexpr unsigned kDefaultOf[3] = {kDefaultUpdate, kDefaultLateUpdate, kDefaultFixedUpdate};
   unsigned default_hooks_ = 0;  // hooks found to be the empty defaults
-  std::size_t hook_index_[3] = {kNoHookIndex, kNoHookIndex, kNoHookIndex};  // place in App's hook lists, while in one
+  // Its place in each of the App's hook lists (see App::HookList), or kNoHookIndex.
+  std::size_t hook_index_[3] = {kNoHookIndex, kNoHookIndex, kNoHookIndex};
   static constexpr std::size_t kNoHookIndex = static_cast<std::size_t>(-1);
 };
 
