@@ -1,6 +1,7 @@
 #include "engine/core/app.h"
 
 #include <algorithm>
+#include <bit>
 #include <exception>
 #include <span>
 
@@ -41,7 +42,8 @@ App::~App() {
   }
   routines_.clear();
   behaviours_.clear();
-  for (auto& h : hooks_) h = HookList{};
+  for (auto& bits : can_run_) bits.clear();
+  to_start_.clear();
   // Children before parents: destroy in reverse creation order.
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) it->reset();
   objects_.clear();
@@ -101,8 +103,13 @@ App::AwakeBatch::~AwakeBatch() {
 
 void App::OnComponentAdded(Behaviour* b) {
   b->order_ = next_order_++;
+  b->place_ = behaviours_.size();
   behaviours_.push_back(b);
-  orders_.push_back(b->order_);
+  const std::size_t words = (behaviours_.size() + 63) / 64;
+  if (to_start_.size() < words) {
+    to_start_.resize(words, 0);
+    for (auto& bits : can_run_) bits.resize(words, 0);
+  }
   b->registered_ = true;
   if (awake_batch_depth_ > 0) {
     pending_awake_.push_back(b);
@@ -132,7 +139,10 @@ void App::RefreshBehaviour(Behaviour& b) {
   bool should = b.awoken_ && !b.destroying_ && b.enabled_ && b.gameObject().activeInHierarchy();
   if (should && !b.enable_called_) {
     b.enable_called_ = true;
-    if (!b.started_) starts_possible_ = true;
+    if (!b.started_) {
+      starts_possible_ = true;
+      if (b.place_ < behaviours_.size() && behaviours_[b.place_] == &b) SetBit(to_start_, b.place_, true);
+    }
     SyncHooks(b);
     Guard(b, "OnEnable", [&] { b.OnEnable(); });
   } else if (!should && b.enable_called_) {
@@ -214,146 +224,33 @@ void App::ForEachObject(const std::function<void(GameObject&)>& fn) const {
   }
 }
 
-// Takes a behaviour out of the update list (creation order is sorted, so search by it).
+// Takes a behaviour out of the update list and the hook bits.
 void App::Unlist(Behaviour* b) {
-  auto it = std::lower_bound(orders_.begin(), orders_.end(), b->order_);
-  if (it != orders_.end() && *it == b->order_) {
-    behaviours_[static_cast<size_t>(it - orders_.begin())] = nullptr;
+  const std::size_t at = b->place_;
+  if (at < behaviours_.size() && behaviours_[at] == b) {
+    for (auto& bits : can_run_) SetBit(bits, at, false);
+    SetBit(to_start_, at, false);
+    behaviours_[at] = nullptr;
     needs_compact_ = true;
   }
-  for (int k = 0; k < 3; ++k) LeaveHook(*b, k);
-  if (calling_ == b) calling_ = nullptr;
+  b->place_ = Behaviour::kNoPlace;
 }
 
-// ---- the hook lists -----------------------------------------------------------------------
+// ---- the hook bits ------------------------------------------------------------------------
 
-namespace {
-
-// hook_index_ is a place in the list; with kInJoins, a place in the joins; with kLeft, the
-// place in the list it held when it left, a hint for finding that place again.
-constexpr std::size_t kInJoins = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
-constexpr std::size_t kLeft = std::size_t{1} << (sizeof(std::size_t) * 8 - 2);
-
-}  // namespace
+void App::SetBit(std::vector<std::uint64_t>& bits, std::size_t at, bool on) {
+  const std::uint64_t mask = std::uint64_t{1} << (at % 64);
+  if (on) {
+    bits[at / 64] |= mask;
+  } else {
+    bits[at / 64] &= ~mask;
+  }
+}
 
 void App::SyncHooks(Behaviour& b) {
+  if (b.place_ >= behaviours_.size() || behaviours_[b.place_] != &b) return;
   const bool can = b.started_ && b.enable_called_ && !b.destroying_;
-  for (int k = 0; k < 3; ++k) {
-    if (can) {
-      JoinHook(b, k);
-    } else {
-      LeaveHook(b, k);
-    }
-  }
-}
-
-void App::JoinHook(Behaviour& b, int which) {
-  const std::size_t at = b.hook_index_[which];
-  if ((at != Behaviour::kNoHookIndex && (at & kLeft) == 0) || (b.default_hooks_ & Behaviour::kDefaultOf[which]) != 0) {
-    return;
-  }
-  HookList& h = hooks_[which];
-  h.came = true;
-  if (h.orders.empty() || h.orders.back() < b.order_) {
-    // The newest of the list (a behaviour that just started mostly is): its place is the end.
-    b.hook_index_[which] = h.list.size();
-    h.list.push_back(&b);
-    h.orders.push_back(b.order_);
-    return;
-  }
-  // Its place may still be held since it left (pooled objects switched off and on): take it
-  // again. The place it left is where it mostly still is; a merge since may have moved it.
-  std::size_t place = h.orders.size();
-  if (at != Behaviour::kNoHookIndex && (at & ~kLeft) < h.orders.size() && h.orders[at & ~kLeft] == b.order_) {
-    place = at & ~kLeft;
-  } else if (auto it = std::lower_bound(h.orders.begin(), h.orders.end(), b.order_);
-             it != h.orders.end() && *it == b.order_) {
-    place = static_cast<std::size_t>(it - h.orders.begin());
-  }
-  if (place < h.orders.size()) {
-    h.list[place] = &b;
-    --h.holes;
-    b.hook_index_[which] = place;
-    return;
-  }
-  if (!h.joins.empty() && h.joins.back().order > b.order_) h.joins_sorted = false;
-  b.hook_index_[which] = kInJoins | h.joins.size();
-  h.joins.push_back({b.order_, &b});
-}
-
-void App::LeaveHook(Behaviour& b, int which) {
-  const std::size_t at = b.hook_index_[which];
-  if (at == Behaviour::kNoHookIndex || (at & kLeft) != 0) return;
-  HookList& h = hooks_[which];
-  if ((at & kInJoins) != 0) {
-    h.joins[at & ~kInJoins].behaviour = nullptr;
-    b.hook_index_[which] = Behaviour::kNoHookIndex;
-  } else {
-    // The place stays, null, until the list is compacted, for it to take again.
-    h.list[at] = nullptr;
-    ++h.holes;
-    b.hook_index_[which] = kLeft | at;
-  }
-}
-
-void App::SortJoins(HookList& h) {
-  std::erase_if(h.joins, [](const HookList::Join& e) { return e.behaviour == nullptr; });
-  std::sort(h.joins.begin(), h.joins.end(), [](const HookList::Join& x, const HookList::Join& y) { return x.order < y.order; });
-  const int which = static_cast<int>(&h - hooks_);
-  for (std::size_t j = 0; j < h.joins.size(); ++j) h.joins[j].behaviour->hook_index_[which] = kInJoins | j;
-  h.joins_sorted = true;
-}
-
-void App::TidyHooks(HookList& h) {
-  // Holes cost only a step over a null and keep places for those that come back (pooled
-  // objects switched on and off frame after frame); they go once they are more than the
-  // behaviours listed and none came since the last pass, or once they are far more.
-  const std::size_t held = h.list.size() - h.holes + h.joins.size();
-  const bool compact = h.holes > held && (!h.came || h.holes > 8 * held + 256);
-  h.came = false;
-  if (h.joins.empty() && !compact) return;
-  if (!h.joins_sorted) SortJoins(h);
-  const int which = static_cast<int>(&h - hooks_);
-  std::vector<Behaviour*>& out = merge_scratch_;
-  std::vector<std::size_t>& out_orders = merge_orders_scratch_;
-  out.clear();
-  out_orders.clear();
-  out.reserve(h.list.size() + h.joins.size());
-  out_orders.reserve(out.capacity());
-  std::size_t holes = 0;
-  std::size_t j = 0;
-  bool moved = false;  // places from here on differ from the old ones
-  auto take_joins_before = [&](std::size_t order) {
-    for (; j < h.joins.size() && h.joins[j].order < order; ++j) {
-      if (Behaviour* b = h.joins[j].behaviour) {
-        b->hook_index_[which] = out.size();
-        out.push_back(b);
-        out_orders.push_back(h.joins[j].order);
-        moved = true;
-      }
-    }
-  };
-  for (std::size_t i = 0; i < h.list.size(); ++i) {
-    take_joins_before(h.orders[i]);
-    Behaviour* b = h.list[i];
-    if (b == nullptr) {
-      if (compact) {
-        moved = true;
-        continue;
-      }
-      ++holes;
-    } else if (moved) {
-      b->hook_index_[which] = out.size();
-    }
-    out.push_back(b);
-    out_orders.push_back(h.orders[i]);
-  }
-  take_joins_before(static_cast<std::size_t>(-1));
-  std::swap(h.list, out);
-  std::swap(h.orders, out_orders);
-  h.joins.clear();
-  h.joins_sorted = true;
-  h.holes = holes;
+  for (int k = 0; k < 3; ++k) SetBit(can_run_[k], b.place_, can && (b.default_hooks_ & Behaviour::kDefaultOf[k]) == 0);
 }
 
 // ---- destruction ------------------------------------------------------------------------
@@ -482,15 +379,28 @@ void App::ProcessDestroys() {
 
 void App::Compact() {
   if (needs_compact_) {
+    // The bits move with their behaviours; the places before the first gap stay.
+    auto bit = [](const std::vector<std::uint64_t>& bits, std::size_t at) { return (bits[at / 64] >> (at % 64)) & 1u; };
     size_t w = 0;
     for (size_t r = 0; r < behaviours_.size(); ++r) {
-      if (behaviours_[r] == nullptr) continue;
-      behaviours_[w] = behaviours_[r];
-      orders_[w] = orders_[r];
+      Behaviour* b = behaviours_[r];
+      if (b == nullptr) continue;
+      if (w != r) {
+        behaviours_[w] = b;
+        b->place_ = w;
+        for (auto& bits : can_run_) SetBit(bits, w, bit(bits, r) != 0);
+        SetBit(to_start_, w, bit(to_start_, r) != 0);
+      }
       ++w;
     }
     behaviours_.resize(w);
-    orders_.resize(w);
+    const std::size_t words = (w + 63) / 64;
+    for (auto& bits : can_run_) {
+      bits.resize(words);
+      if (w % 64 != 0) bits.back() &= (std::uint64_t{1} << (w % 64)) - 1;
+    }
+    to_start_.resize(words);
+    if (w % 64 != 0) to_start_.back() &= (std::uint64_t{1} << (w % 64)) - 1;
     objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
     needs_compact_ = false;
   }
@@ -648,66 +558,52 @@ void App::RunStarts() {
   // Only a behaviour whose OnEnable ran can need its Start; none did since the last pass.
   if (!starts_possible_) return;
   starts_possible_ = false;
-  size_t n = behaviours_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b == nullptr || b->started_ || !b->enable_called_ || b->destroying_) continue;
-    b->started_ = true;
-    SyncHooks(*b);
-    Guard(*b, "Start", [&] { b->Start(); });
+  // In creation order over those marked; one enabled by a Start further on starts in this
+  // pass, one made during it waits for the next.
+  const size_t n = behaviours_.size();
+  for (size_t w = 0; w * 64 < n; ++w) {
+    for (std::uint64_t word = to_start_[w]; word != 0;) {
+      const auto at = w * 64 + static_cast<size_t>(std::countr_zero(word));
+      if (at >= n) break;
+      SetBit(to_start_, at, false);
+      Behaviour* b = behaviours_[at];
+      if (b != nullptr && !b->started_ && b->enable_called_ && !b->destroying_) {
+        b->started_ = true;
+        SyncHooks(*b);
+        Guard(*b, "Start", [&] { b->Start(); });
+      }
+      word = to_start_[w] & ~((std::uint64_t{2} << (at % 64)) - 1);
+    }
   }
 }
 
 void App::RunUpdates(int which) {
   static const char* kNames[] = {"Update", "LateUpdate", "FixedUpdate"};
   const unsigned skip = Behaviour::kDefaultOf[which];
-  HookList& h = hooks_[which];
-  if (passes_running_ == 0) TidyHooks(h);
-  ++passes_running_;
-  Behaviour* const outer_calling = calling_;
-  // The walk goes in creation order over what can run when it gets there: one that leaves
-  // during the pass is nulled in place; one that comes back ahead of the walk is called in
-  // this pass, behind it waits for the next. Behaviours made during the pass have not
-  // started, so they cannot join before the next.
-  std::size_t i = 0;        // next place of the list
-  std::size_t j = 0;        // next place of the joins, once sorted
-  std::size_t after = 0;    // creation order + 1 of the last one called
-  for (;;) {
-    while (i < h.list.size() && h.list[i] == nullptr) ++i;
-    Behaviour* b = i < h.list.size() ? h.list[i] : nullptr;
-    if (!h.joins.empty()) {
-      // Some came back behind the newest of the list during this pass.
-      if (!h.joins_sorted) {
-        SortJoins(h);
-        j = 0;
+  std::vector<std::uint64_t>& bits = can_run_[which];
+  // The walk goes in creation order over the behaviours marked as able to run when it gets
+  // to them: one that leaves during the pass is not called, one that comes back ahead of the
+  // walk is, behind it waits for the next pass. Behaviours made during the pass have not
+  // started, so none of them is called before the next.
+  for (size_t w = 0; w < bits.size(); ++w) {
+    for (std::uint64_t word = bits[w]; word != 0;) {
+      const auto at = w * 64 + static_cast<size_t>(std::countr_zero(word));
+      Behaviour* b = behaviours_[at];
+      if (b == nullptr || !b->started_ || !b->enable_called_ || b->destroying_ || (b->default_hooks_ & skip) != 0) {
+        SetBit(bits, at, false);
+      } else {
+        Guard(*b, kNames[which], [&] {
+          if (which == 0) b->Update();
+          else if (which == 1) b->LateUpdate();
+          else b->FixedUpdate();
+        });
+        // Found to be the default: it leaves for good (unless the hook destroyed its own
+        // behaviour, which has left then).
+        if (behaviours_[at] == b && (b->default_hooks_ & skip) != 0) SetBit(bits, at, false);
       }
-      while (j < h.joins.size() && (h.joins[j].behaviour == nullptr || h.joins[j].order + 1 <= after)) ++j;
-      if (j < h.joins.size() && (b == nullptr || h.joins[j].order < h.orders[i])) {
-        b = h.joins[j++].behaviour;
-      } else if (b != nullptr) {
-        ++i;
-      }
-    } else if (b != nullptr) {
-      ++i;
+      word = bits[w] & ~((std::uint64_t{2} << (at % 64)) - 1);
     }
-    if (b == nullptr) break;
-    after = b->order_ + 1;
-    if (!b->started_ || !b->enable_called_ || b->destroying_ || (b->default_hooks_ & skip) != 0) {
-      LeaveHook(*b, which);
-      continue;
-    }
-    calling_ = b;
-    Guard(*b, kNames[which], [&] {
-      if (which == 0) b->Update();
-      else if (which == 1) b->LateUpdate();
-      else b->FixedUpdate();
-    });
-    // Found to be the default: it leaves for good (unless the hook destroyed its own
-    // behaviour, which then has left already).
-    if (calling_ == b && (b->default_hooks_ & skip) != 0) LeaveHook(*b, which);
   }
-  calling_ = outer_calling;
-  --passes_running_;
 }
 
 void App::Step(float dt) {

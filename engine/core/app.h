@@ -159,36 +159,15 @@ class App final {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Behaviour*> behaviours_;  // creation order; nulls are compacted at frame end
   bool starts_possible_ = false;        // an unstarted behaviour was enabled since the last Start pass
-  // Per hook (Update, LateUpdate, FixedUpdate), the behaviours that can run it: started,
-  // enabled on an active object, not being destroyed, the hook not known to be the empty
-  // default. A board keeps thousands of pooled behaviours on inactive objects, so a frame
-  // must walk only these. In creation order; one that goes leaves a null in its place, which
-  // it takes again if it comes back before the list is tidied. One that comes back to no
-  // place, behind the newest of the list, waits in `joins` until the next pass merges it in;
-  // a pass that is walking takes it in order meanwhile.
-  struct HookList {
-    std::vector<Behaviour*> list;
-    std::vector<std::size_t> orders;  // creation order of each place of `list`, nulls' too
-    struct Join {
-      std::size_t order;
-      Behaviour* behaviour;  // null once it left again
-    };
-    std::vector<Join> joins;  // unsorted until a walk needs them
-    bool joins_sorted = true;
-    std::size_t holes = 0;  // nulls in `list`
-    bool came = false;      // one joined since the last pass
-  };
-  HookList hooks_[3];
-  std::vector<Behaviour*> merge_scratch_;
-  std::vector<std::size_t> merge_orders_scratch_;
-  int passes_running_ = 0;              // lists are not merged while a pass walks them
-  Behaviour* calling_ = nullptr;        // the behaviour whose hook the walk is in; null once destroyed
-  void SyncHooks(Behaviour& b);         // joins or leaves the lists as b can run or not
-  void JoinHook(Behaviour& b, int which);
-  void LeaveHook(Behaviour& b, int which);
-  void TidyHooks(HookList& h);
-  void SortJoins(HookList& h);
-  std::vector<std::size_t> orders_;     // creation order of each entry of behaviours_
+  // Per hook (Update, LateUpdate, FixedUpdate), a bit for each place of behaviours_ that
+  // can run it: started, enabled on an active object, not being destroyed, the hook not known
+  // to be the empty default. A board keeps thousands of pooled behaviours on inactive
+  // objects, so a frame walks the words of these bits, not the behaviours; switching one
+  // costs a bit. to_start_ marks the places whose OnEnable ran before their Start.
+  std::vector<std::uint64_t> can_run_[3];
+  std::vector<std::uint64_t> to_start_;
+  static void SetBit(std::vector<std::uint64_t>& bits, std::size_t at, bool on);
+  void SyncHooks(Behaviour& b);  // sets b's bits as it can run or not
   std::vector<Behaviour*> pending_awake_;
   int awake_batch_depth_ = 0;
   std::size_t next_order_ = 0;

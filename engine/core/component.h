@@ -124,9 +124,8 @@ class Behaviour : public Component {
   // The bits above by the App's hook lists' index: Update, LateUpdate, FixedUpdate.
   static constexpr unsigned kDefaultOf[3] = {kDefaultUpdate, kDefaultLateUpdate, kDefaultFixedUpdate};
   unsigned default_hooks_ = 0;  // hooks found to be the empty defaults
-  // Its place in each of the App's hook lists (see App::HookList), or kNoHookIndex.
-  std::size_t hook_index_[3] = {kNoHookIndex, kNoHookIndex, kNoHookIndex};
-  static constexpr std::size_t kNoHookIndex = static_cast<std::size_t>(-1);
+  std::size_t place_ = kNoPlace;  // in the App's list of behaviours
+  static constexpr std::size_t kNoPlace = static_cast<std::size_t>(-1);
 };
 
 // Maps objects of an original tree onto their copies (see Component::RemapReferences).
