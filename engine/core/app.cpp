@@ -1,6 +1,7 @@
 #include "engine/core/app.h"
 
 #include <algorithm>
+#include <bit>
 #include <exception>
 #include <span>
 
@@ -41,8 +42,8 @@ App::~App() {
   }
   routines_.clear();
   behaviours_.clear();
-  for (auto& list : hooked_) list.clear();
-  hooked_dirty_ = true;
+  for (auto& bits : can_run_) bits.clear();
+  to_start_.clear();
   // Children before parents: destroy in reverse creation order.
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) it->reset();
   objects_.clear();
@@ -102,14 +103,12 @@ App::AwakeBatch::~AwakeBatch() {
 
 void App::OnComponentAdded(Behaviour* b) {
   b->order_ = next_order_++;
+  b->place_ = behaviours_.size();
   behaviours_.push_back(b);
-  orders_.push_back(b->order_);
-  // The newest behaviour comes last in creation order, where a rebuild would put it too.
-  if (!hooked_dirty_) {
-    for (auto& list : hooked_) {
-      b->hook_index_[&list - hooked_] = list.size();
-      list.push_back(b);
-    }
+  const std::size_t words = (behaviours_.size() + 63) / 64;
+  if (to_start_.size() < words) {
+    to_start_.resize(words, 0);
+    for (auto& bits : can_run_) bits.resize(words, 0);
   }
   b->registered_ = true;
   if (awake_batch_depth_ > 0) {
@@ -140,10 +139,15 @@ void App::RefreshBehaviour(Behaviour& b) {
   bool should = b.awoken_ && !b.destroying_ && b.enabled_ && b.gameObject().activeInHierarchy();
   if (should && !b.enable_called_) {
     b.enable_called_ = true;
-    if (!b.started_) starts_possible_ = true;
+    if (!b.started_) {
+      starts_possible_ = true;
+      if (b.place_ < behaviours_.size() && behaviours_[b.place_] == &b) SetBit(to_start_, b.place_, true);
+    }
+    SyncHooks(b);
     Guard(b, "OnEnable", [&] { b.OnEnable(); });
   } else if (!should && b.enable_called_) {
     b.enable_called_ = false;
+    SyncHooks(b);
     Guard(b, "OnDisable", [&] { b.OnDisable(); });
   }
 }
@@ -220,37 +224,33 @@ void App::ForEachObject(const std::function<void(GameObject&)>& fn) const {
   }
 }
 
-// Takes a behaviour out of the update list (creation order is sorted, so search by it).
+// Takes a behaviour out of the update list and the hook bits.
 void App::Unlist(Behaviour* b) {
-  auto it = std::lower_bound(orders_.begin(), orders_.end(), b->order_);
-  if (it != orders_.end() && *it == b->order_) {
-    behaviours_[static_cast<size_t>(it - orders_.begin())] = nullptr;
+  const std::size_t at = b->place_;
+  if (at < behaviours_.size() && behaviours_[at] == b) {
+    for (auto& bits : can_run_) SetBit(bits, at, false);
+    SetBit(to_start_, at, false);
+    behaviours_[at] = nullptr;
     needs_compact_ = true;
   }
-  for (int k = 0; k < 3; ++k) {
-    const std::size_t at = b->hook_index_[k];
-    if (at < hooked_[k].size() && hooked_[k][at] == b) hooked_[k][at] = nullptr;
-    b->hook_index_[k] = Behaviour::kNoHookIndex;
+  b->place_ = Behaviour::kNoPlace;
+}
+
+// ---- the hook bits ------------------------------------------------------------------------
+
+void App::SetBit(std::vector<std::uint64_t>& bits, std::size_t at, bool on) {
+  const std::uint64_t mask = std::uint64_t{1} << (at % 64);
+  if (on) {
+    bits[at / 64] |= mask;
+  } else {
+    bits[at / 64] &= ~mask;
   }
 }
 
-void App::RebuildHooked() {
-  static constexpr unsigned kDefaults[] = {Behaviour::kDefaultUpdate, Behaviour::kDefaultLateUpdate,
-                                           Behaviour::kDefaultFixedUpdate};
-  for (int k = 0; k < 3; ++k) {
-    std::vector<Behaviour*>& list = hooked_[k];
-    list.clear();
-    for (Behaviour* b : behaviours_) {
-      if (b == nullptr) continue;
-      if ((b->default_hooks_ & kDefaults[k]) != 0) {
-        b->hook_index_[k] = Behaviour::kNoHookIndex;
-        continue;
-      }
-      b->hook_index_[k] = list.size();
-      list.push_back(b);
-    }
-  }
-  hooked_dirty_ = false;
+void App::SyncHooks(Behaviour& b) {
+  if (b.place_ >= behaviours_.size() || behaviours_[b.place_] != &b) return;
+  const bool can = b.started_ && b.enable_called_ && !b.destroying_;
+  for (int k = 0; k < 3; ++k) SetBit(can_run_[k], b.place_, can && (b.default_hooks_ & Behaviour::kDefaultOf[k]) == 0);
 }
 
 // ---- destruction ------------------------------------------------------------------------
@@ -379,18 +379,30 @@ void App::ProcessDestroys() {
 
 void App::Compact() {
   if (needs_compact_) {
+    // The bits move with their behaviours; the places before the first gap stay.
+    auto bit = [](const std::vector<std::uint64_t>& bits, std::size_t at) { return (bits[at / 64] >> (at % 64)) & 1u; };
     size_t w = 0;
     for (size_t r = 0; r < behaviours_.size(); ++r) {
-      if (behaviours_[r] == nullptr) continue;
-      behaviours_[w] = behaviours_[r];
-      orders_[w] = orders_[r];
+      Behaviour* b = behaviours_[r];
+      if (b == nullptr) continue;
+      if (w != r) {
+        behaviours_[w] = b;
+        b->place_ = w;
+        for (auto& bits : can_run_) SetBit(bits, w, bit(bits, r) != 0);
+        SetBit(to_start_, w, bit(to_start_, r) != 0);
+      }
       ++w;
     }
     behaviours_.resize(w);
-    orders_.resize(w);
+    const std::size_t words = (w + 63) / 64;
+    for (auto& bits : can_run_) {
+      bits.resize(words);
+      if (w % 64 != 0) bits.back() &= (std::uint64_t{1} << (w % 64)) - 1;
+    }
+    to_start_.resize(words);
+    if (w % 64 != 0) to_start_.back() &= (std::uint64_t{1} << (w % 64)) - 1;
     objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
     needs_compact_ = false;
-    hooked_dirty_ = true;  // drop the nulled places too
   }
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
                                  [](const auto& st) { return st->finished || (st->dead && !st->running); }),
@@ -546,41 +558,50 @@ void App::RunStarts() {
   // Only a behaviour whose OnEnable ran can need its Start; none did since the last pass.
   if (!starts_possible_) return;
   starts_possible_ = false;
-  size_t n = behaviours_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b == nullptr || b->started_ || !b->enable_called_ || b->destroying_) continue;
-    b->started_ = true;
-    Guard(*b, "Start", [&] { b->Start(); });
+  // In creation order over those marked; one enabled by a Start further on starts in this
+  // pass, one made during it waits for the next.
+  const size_t n = behaviours_.size();
+  for (size_t w = 0; w * 64 < n; ++w) {
+    for (std::uint64_t word = to_start_[w]; word != 0;) {
+      const auto at = w * 64 + static_cast<size_t>(std::countr_zero(word));
+      if (at >= n) break;
+      SetBit(to_start_, at, false);
+      Behaviour* b = behaviours_[at];
+      if (b != nullptr && !b->started_ && b->enable_called_ && !b->destroying_) {
+        b->started_ = true;
+        SyncHooks(*b);
+        Guard(*b, "Start", [&] { b->Start(); });
+      }
+      word = to_start_[w] & ~((std::uint64_t{2} << (at % 64)) - 1);
+    }
   }
 }
 
 void App::RunUpdates(int which) {
   static const char* kNames[] = {"Update", "LateUpdate", "FixedUpdate"};
-  static constexpr unsigned kDefaults[] = {Behaviour::kDefaultUpdate, Behaviour::kDefaultLateUpdate,
-                                           Behaviour::kDefaultFixedUpdate};
-  const unsigned skip = kDefaults[which];
-  if (hooked_dirty_) RebuildHooked();
-  // Behaviours that come during the pass wait for the next one, as they always did; the list
-  // is not remade while it is walked (a behaviour that goes is nulled in place).
-  std::vector<Behaviour*>& list = hooked_[which];
-  size_t n = list.size();
-  for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = list[i];
-    if (b == nullptr || !b->started_ || !b->enable_called_ || b->destroying_ || (b->default_hooks_ & skip) != 0) {
-      continue;
-    }
-    Guard(*b, kNames[which], [&] {
-      if (which == 0) b->Update();
-      else if (which == 1) b->LateUpdate();
-      else b->FixedUpdate();
-    });
-    // Found to be the default (unless the hook destroyed its own behaviour: then it is gone
-    // from the list, nulled in place).
-    // Its place is emptied; the list is remade when it next needs to be anyway.
-    if (list[i] == b && (b->default_hooks_ & skip) != 0) {
-      list[i] = nullptr;
-      b->hook_index_[which] = Behaviour::kNoHookIndex;
+  const unsigned skip = Behaviour::kDefaultOf[which];
+  std::vector<std::uint64_t>& bits = can_run_[which];
+  // The walk goes in creation order over the behaviours marked as able to run when it gets
+  // to them: one that leaves during the pass is not called, one that comes back ahead of the
+  // walk is, behind it waits for the next pass. Behaviours made during the pass have not
+  // started, so none of them is called before the next.
+  for (size_t w = 0; w < bits.size(); ++w) {
+    for (std::uint64_t word = bits[w]; word != 0;) {
+      const auto at = w * 64 + static_cast<size_t>(std::countr_zero(word));
+      Behaviour* b = behaviours_[at];
+      if (b == nullptr || !b->started_ || !b->enable_called_ || b->destroying_ || (b->default_hooks_ & skip) != 0) {
+        SetBit(bits, at, false);
+      } else {
+        Guard(*b, kNames[which], [&] {
+          if (which == 0) b->Update();
+          else if (which == 1) b->LateUpdate();
+          else b->FixedUpdate();
+        });
+        // Found to be the default: it leaves for good (unless the hook destroyed its own
+        // behaviour, which has left then).
+        if (behaviours_[at] == b && (b->default_hooks_ & skip) != 0) SetBit(bits, at, false);
+      }
+      word = bits[w] & ~((std::uint64_t{2} << (at % 64)) - 1);
     }
   }
 }

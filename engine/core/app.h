@@ -159,13 +159,15 @@ class App final {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Behaviour*> behaviours_;  // creation order; nulls are compacted at frame end
   bool starts_possible_ = false;        // an unstarted behaviour was enabled since the last Start pass
-  // Per hook (Update, LateUpdate, FixedUpdate), the behaviours not known to have the empty
-  // default, in creation order: an idle frame walks only those. Remade before a pass when
-  // behaviours came or a default was found; a behaviour that goes is nulled in place.
-  std::vector<Behaviour*> hooked_[3];
-  bool hooked_dirty_ = true;
-  void RebuildHooked();
-  std::vector<std::size_t> orders_;     // creation order of each entry of behaviours_
+  // Per hook (Update, LateUpdate, FixedUpdate), a bit for each place of behaviours_ that
+  // can run it: started, enabled on an active object, not being destroyed, the hook not known
+  // to be the empty default. A board keeps thousands of pooled behaviours on inactive
+  // objects, so a frame walks the words of these bits, not the behaviours; switching one
+  // costs a bit. to_start_ marks the places whose OnEnable ran before their Start.
+  std::vector<std::uint64_t> can_run_[3];
+  std::vector<std::uint64_t> to_start_;
+  static void SetBit(std::vector<std::uint64_t>& bits, std::size_t at, bool on);
+  void SyncHooks(Behaviour& b);  // sets b's bits as it can run or not
   std::vector<Behaviour*> pending_awake_;
   int awake_batch_depth_ = 0;
   std::size_t next_order_ = 0;

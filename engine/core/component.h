@@ -121,9 +121,11 @@ class Behaviour : public Component {
   std::size_t order_ = 0;       // creation order, for Update
   static constexpr unsigned kDefaultUpdate = 1, kDefaultLateUpdate = 2, kDefaultFixedUpdate = 4;
   static constexpr unsigned kDefaultTriggerStay = 8, kDefaultCollisionStay = 16;
+  // The bits above by the App's hook lists' index: Update, LateUpdate, FixedUpdate.
+  static constexpr unsigned kDefaultOf[3] = {kDefaultUpdate, kDefaultLateUpdate, kDefaultFixedUpdate};
   unsigned default_hooks_ = 0;  // hooks found to be the empty defaults
-  std::size_t hook_index_[3] = {kNoHookIndex, kNoHookIndex, kNoHookIndex};  // place in App's hook lists
-  static constexpr std::size_t kNoHookIndex = static_cast<std::size_t>(-1);
+  std::size_t place_ = kNoPlace;  // in the App's list of behaviours
+  static constexpr std::size_t kNoPlace = static_cast<std::size_t>(-1);
 };
 
 // Maps objects of an original tree onto their copies (see Component::RemapReferences).
