@@ -35,6 +35,13 @@ struct TextKey {
   int align = 0;        // 0 left, 1 centre, 2 right (lines inside the block)
   float line_spacing = 1;
   int outline = 0;      // pixels
+  // Whether this key describes a text drawn so, compared field by field: a drawable that
+  // made a key afresh each frame to compare would copy its text and font every frame.
+  bool Describes(const std::string& t, const Font& f, int size, int wrap, int al, float spacing,
+                 int outline_px) const {
+    return pixel_size == size && wrap_width == wrap && align == al && line_spacing == spacing &&
+           outline == outline_px && text == t && font == f;
+  }
   bool operator==(const TextKey&) const = default;
   auto operator<=>(const TextKey&) const = default;
 };

@@ -52,21 +52,10 @@ void TextMesh::DrawWorld(RenderContext& ctx, const Camera& camera) {
   const int outline_px = outline_width_ > 0
                              ? std::max(1, static_cast<int>(std::lround(outline_width_ * q.h / raster_scale)))
                              : 0;
-  // An unchanged text reuses its raster without even asking the cache, nor making a key
-  // (which copies the text and the font).
-  const bool same = raster_ && key_.pixel_size == pixel_size && key_.wrap_width == 0 &&
-                    key_.align == align && key_.line_spacing == line_spacing_ &&
-                    key_.outline == outline_px && key_.text == text_ && key_.font == font_;
-  if (!same) {
-    TextKey key;
-    key.text = text_;
-    key.font = font_;
-    key.pixel_size = pixel_size;
-    key.align = align;
-    key.line_spacing = line_spacing_;
-    key.outline = outline_px;
-    raster_ = ctx.texts().Get(ctx.renderer(), key);
-    key_ = std::move(key);
+  // An unchanged text reuses its raster without even asking the cache.
+  if (!raster_ || !key_.Describes(text_, font_, pixel_size, 0, align, line_spacing_, outline_px)) {
+    key_ = TextKey{text_, font_, pixel_size, 0, align, line_spacing_, outline_px};
+    raster_ = ctx.texts().Get(ctx.renderer(), key_);
   }
   const TextRaster& r = *raster_;
   float w = r.width * raster_scale, h = r.height * raster_scale;

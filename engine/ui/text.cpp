@@ -69,22 +69,9 @@ void Text::DrawUi(RenderContext& ctx, const UiNode& node) {
   const int align = HorizontalOf(alignment_);
   const int outline_px =
       use_outline ? std::max(1, static_cast<int>(std::lround(std::fabs(outline->effectDistance.x) * units))) : 0;
-  // Compared field by field with the key of the raster at hand: a key made afresh copies
-  // the text and the font every frame.
-  const bool same = raster_ && key_.pixel_size == pixel_size && key_.wrap_width == wrap_width &&
-                    key_.align == align && key_.line_spacing == line_spacing_ &&
-                    key_.outline == outline_px && key_.text == text_ && key_.font == font_;
-  if (!same) {
-    TextKey key;
-    key.text = text_;
-    key.font = font_;
-    key.pixel_size = pixel_size;
-    key.wrap_width = wrap_width;
-    key.align = align;
-    key.line_spacing = line_spacing_;
-    key.outline = outline_px;
-    raster_ = ctx.texts().Get(ctx.renderer(), key);
-    key_ = std::move(key);
+  if (!raster_ || !key_.Describes(text_, font_, pixel_size, wrap_width, align, line_spacing_, outline_px)) {
+    key_ = TextKey{text_, font_, pixel_size, wrap_width, align, line_spacing_, outline_px};
+    raster_ = ctx.texts().Get(ctx.renderer(), key_);
     raster_units_ = units;
   }
   const TextRaster& r = *raster_;
