@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/render/sdl_renderer.h"
+#include "tests/engine/render/renderer_pixels.h"
 
 namespace engine {
 namespace {
@@ -90,12 +91,7 @@ DrawList Frame(const Target& t, const std::vector<DrawCommand>& over) {
   return list;
 }
 
-std::vector<Uint8> Pixels(SdlRenderer& r) {
-  SurfacePtr s = r.ReadPixels();
-  if (!s) return {};
-  const auto* p = static_cast<const Uint8*>(s->pixels);
-  return std::vector<Uint8>(p, p + static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(s->h));
-}
+std::vector<Uint8> Pixels(SdlRenderer& r) { return engine::testing::RendererPixels(r); }
 
 // "" when the two pictures are the same bytes, else where they first differ.
 std::string FirstDifference(const std::vector<Uint8>& a, const std::vector<Uint8>& b) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/render/sdl_renderer.h"
+#include "tests/engine/render/renderer_pixels.h"
 
 namespace engine {
 namespace {
@@ -123,12 +124,7 @@ DrawList Build(const Target& t, const Scene& s) {
   return list;
 }
 
-std::vector<Uint8> Pixels(SdlRenderer& r) {
-  SurfacePtr s = r.ReadPixels();
-  if (!s) return {};
-  const auto* p = static_cast<const Uint8*>(s->pixels);
-  return std::vector<Uint8>(p, p + static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(s->h));
-}
+std::vector<Uint8> Pixels(SdlRenderer& r) { return engine::testing::RendererPixels(r); }
 
 TEST(PartialDraw, EveryFrameMatchesAWholeDrawPixelForPixel) {
   Target partial, whole;

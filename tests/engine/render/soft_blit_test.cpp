@@ -47,6 +47,18 @@ Surface Patterned(int w, int h) {
   return s;
 }
 
+// A w x h picture copied 1:1 to (x, y), turning about its middle; the cases set the rest.
+TurnedCopy OneToOne(int w, int h, int x, int y) {
+  TurnedCopy copy;
+  copy.src_w = copy.dst_w = w;
+  copy.src_h = copy.dst_h = h;
+  copy.dst_x = x;
+  copy.dst_y = y;
+  copy.center_x = w / 2.0f;
+  copy.center_y = h / 2.0f;
+  return copy;
+}
+
 SoftImage View(SDL_Surface* s) {
   SoftImage image{s->pixels, s->pitch, s->w, s->h, {}};
   EXPECT_TRUE(LayoutOf(s->format->format, &image.layout));
@@ -80,16 +92,12 @@ TEST_P(QuarterTurns, MoveWholePixels) {
   Surface tex = Patterned(6, 4);
   Surface target = Make(32, 32);
   Fill(target.get(), kBackground);
-  TurnedCopy copy;
-  copy.src_w = 6;
-  copy.src_h = 4;
-  copy.dst_x = 10;
-  copy.dst_y = 12;
-  copy.dst_w = 6;
-  copy.dst_h = 4;
+  TurnedCopy copy = OneToOne(6, 4, 10, 12);
   copy.angle = q.angle;
-  copy.center_x = q.has_center ? q.center_x : 3;
-  copy.center_y = q.has_center ? q.center_y : 2;
+  if (q.has_center) {
+    copy.center_x = q.center_x;
+    copy.center_y = q.center_y;
+  }
   copy.flip_x = q.flip_x;
   copy.flip_y = q.flip_y;
   ASSERT_TRUE(BlitTurned(View(tex.get()), copy, target.get(), {0, 0, 32, 32}));
@@ -150,15 +158,7 @@ TEST(SoftBlit, NoTurnIsAPlainCopy) {
   Surface ours = Make(24, 20), sdls = Make(24, 20);
   Fill(ours.get(), kBackground);
   Fill(sdls.get(), kBackground);
-  TurnedCopy copy;
-  copy.src_w = 7;
-  copy.src_h = 5;
-  copy.dst_x = 3;
-  copy.dst_y = 9;
-  copy.dst_w = 7;
-  copy.dst_h = 5;
-  copy.center_x = 3.5f;
-  copy.center_y = 2.5f;
+  TurnedCopy copy = OneToOne(7, 5, 3, 9);
   ASSERT_TRUE(BlitTurned(View(tex.get()), copy, ours.get(), {0, 0, 24, 20}));
   SDL_SetSurfaceBlendMode(tex.get(), SDL_BLENDMODE_BLEND);
   SDL_Rect at{3, 9, 7, 5};
@@ -218,11 +218,7 @@ TEST_P(Blend, ColourAndAlphaModAndStraightAlpha) {
   Surface target = Make(16, 16, b.target_format);
   const Uint32 bg = SDL_MapRGBA(target->format, 40, 120, 200, 100);
   Fill(target.get(), bg);
-  TurnedCopy copy;
-  copy.src_w = copy.src_h = 8;
-  copy.dst_x = copy.dst_y = 4;
-  copy.dst_w = copy.dst_h = 8;
-  copy.center_x = copy.center_y = 4;
+  TurnedCopy copy = OneToOne(8, 8, 4, 4);
   copy.flip_x = true;
   copy.color = b.mod;
   ASSERT_TRUE(BlitTurned(View(tex.get()), copy, target.get(), {0, 0, 16, 16}));
