@@ -26,6 +26,7 @@ class SdlTexture final : public Texture {
  public:
   SdlTexture(SDL_Texture* t, int w, int h, bool o) : Texture(w, h), texture(t), opaque(o), ink{0, 0, w, h} {}
   ~SdlTexture() override {
+    if (stretched && gone != nullptr) gone->push_back(id());
     if (texture != nullptr) SDL_DestroyTexture(texture);
   }
   SDL_Texture* texture;
@@ -37,6 +38,9 @@ class SdlTexture final : public Texture {
   // The smallest box holding every pixel that is not wholly transparent (empty: none is);
   // the rest of the picture leaves the target as it was, so copies draw only this part.
   Box ink;
+  // Stretched pictures were made of it; when it goes its id goes on `gone`, so they go too.
+  mutable bool stretched = false;
+  std::shared_ptr<std::vector<std::uint64_t>> gone;
 };
 
 // On the software renderer: a streaming texture in the very format SDL_CreateTextureFromSurface
@@ -183,6 +187,41 @@ Cut PlainCut(const DrawCommand& c, const SdlTexture& t, SDL_Rect* src, SDL_Rect*
   return Cut::kPart;
 }
 
+// A scaled copy (not turned, not mirrored) that a stretched picture drawn 1:1 paints exactly
+// as SDL's software renderer does, on a target of target_w x target_h; `key` the stretch and
+// `dst` where the picture goes. SDL cuts the destination's corner and size to whole pixels
+// (toward zero), stretches the source rectangle (cut to the picture) to that size with its
+// linear filter and blends the result 1:1 with the copy's colour and alpha. Where a clip
+// cuts a copy that lies wholly on the target, SDL stretches only the part let through, so
+// its sampling shifts with the clip: those stay SDL's (drawn whole), as do sizes beyond what
+// a stretched picture is worth keeping.
+bool StretchPlan(const DrawCommand& c, const SdlTexture& t, int target_w, int target_h, StretchKey* key,
+                 SDL_Rect* dst) {
+  if (c.kind != DrawCommand::Kind::Texture || !t.readable || c.angle != 0 || c.flip_x || c.flip_y) return false;
+  if (!FiniteBox(c.src.x, c.src.y, c.src.w, c.src.h) || !FiniteBox(c.dst.x, c.dst.y, c.dst.w, c.dst.h)) {
+    return false;
+  }
+  constexpr float kFar = 1e8f;
+  for (const float v : {c.src.x, c.src.y, c.src.w, c.src.h, c.dst.x, c.dst.y, c.dst.w, c.dst.h}) {
+    if (std::abs(v) > kFar) return false;
+  }
+  const SDL_Rect given = SourceRect(c);
+  if (given.w <= 0 || given.h <= 0) return false;
+  const Box read = Intersect({given.x, given.y, given.x + given.w, given.y + given.h}, {0, 0, t.width(), t.height()});
+  if (read.empty()) return false;
+  const SDL_Rect d{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(c.dst.w),
+                   static_cast<int>(c.dst.h)};
+  // The largest stretched picture worth making: a screen's worth.
+  constexpr long long kLargestPixels = 1280LL * 1280;
+  if (d.w <= 0 || d.h <= 0 || static_cast<long long>(d.w) * d.h > kLargestPixels) return false;
+  if (read.x1 - read.x0 == d.w && read.y1 - read.y0 == d.h) return false;  // 1:1, not scaled
+  const bool on_target = d.x >= 0 && d.y >= 0 && d.x + d.w <= target_w && d.y + d.h <= target_h;
+  if (on_target && c.clipped && !Inside({d.x, d.y, d.x + d.w, d.y + d.h}, FromRect(c.clip))) return false;
+  *key = {c.texture_id, read.x0, read.y0, read.x1 - read.x0, read.y1 - read.y0, d.w, d.h};
+  *dst = d;
+  return true;
+}
+
 // A target our own blit draws into (a packed 32-bit surface).
 bool PackedTarget(SDL_Surface* s) {
   PixelLayout layout;
@@ -225,8 +264,26 @@ TurnedCopy MakeTurnedCopy(const DrawCommand& c, const SdlTexture& t, const SDL_R
 // Every pixel a command may touch, within `screen`, with a margin for filtering and
 // rounding; empty when it draws nothing. `cut`: copies are drawn from their ink only;
 // `turned_ours`: our own blit draws turned and mirrored copies of readable pictures.
-Box Bounds(const DrawCommand& c, const DrawList& list, const Box& screen, bool cut, bool turned_ours) {
+// `stretches`: scaled copies are drawn 1:1 from these stretched pictures.
+Box Bounds(const DrawCommand& c, const DrawList& list, const Box& screen, bool cut, bool turned_ours,
+           const StretchCache* stretches) {
   if (c.clipped && c.clip.empty()) return {};
+  if (stretches != nullptr && c.kind == DrawCommand::Kind::Texture) {
+    const auto* t = dynamic_cast<const SdlTexture*>(c.texture);
+    StretchKey key;
+    SDL_Rect d{};
+    if (t != nullptr && StretchPlan(c, *t, screen.x1, screen.y1, &key, &d)) {
+      // Exactly the picture's pixels, or its ink's once the picture is kept.
+      Box b{d.x, d.y, d.x + d.w, d.y + d.h};
+      const Stretched* p = cut ? stretches->Peek(key) : nullptr;
+      if (p != nullptr && p->has_ink_box) {
+        if (p->ink_w <= 0 || p->ink_h <= 0) return {};
+        b = {d.x + p->ink_x, d.y + p->ink_y, d.x + p->ink_x + p->ink_w, d.y + p->ink_y + p->ink_h};
+      }
+      if (c.clipped) b = Intersect(b, FromRect(c.clip));
+      return Intersect(b, screen);
+    }
+  }
   if (cut && c.kind == DrawCommand::Kind::Texture) {
     const auto* t = dynamic_cast<const SdlTexture*>(c.texture);
     if (t != nullptr && (c.angle != 0 || c.flip_x || c.flip_y) && turned_ours && t->readable && TurnsOurs(c)) {
@@ -448,10 +505,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindow(const WindowOptions& opti
   return r;
 }
 
-std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(PixelSize size) {
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(PixelSize size, std::uint32_t format) {
   std::unique_ptr<SdlRenderer> r(new SdlRenderer());
   r->target_ = SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32,
-                                              SDL_PIXELFORMAT_ARGB8888);
+                                              format != 0 ? format : static_cast<std::uint32_t>(SDL_PIXELFORMAT_ARGB8888));
   if (r->target_ == nullptr) {
     LogError(std::string("Renderer: cannot make an offscreen surface: ") + SDL_GetError());
     return nullptr;
@@ -470,6 +527,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(PixelSize size) {
 SdlRenderer::~SdlRenderer() {
   if (window_ != nullptr) SDL_DelEventWatch(&SdlRenderer::OnWindowEvent, this);
   last_.Clear();  // textures go before their renderer
+  stretch_.Clear();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (target_ != nullptr) SDL_FreeSurface(target_);
@@ -501,6 +559,7 @@ std::shared_ptr<Texture> SdlRenderer::CreateTexture(SDL_Surface* surface) {
   texture->readable = readable;
   texture->layout = layout;
   texture->ink = InkOf(surface);
+  texture->gone = gone_;
   return texture;
 }
 
@@ -511,6 +570,10 @@ void SdlRenderer::Submit(const DrawList& list) {
     ++skipped_;
     return;
   }
+  // Stretched pictures of textures gone, and those unused for long, go before drawing.
+  for (const std::uint64_t id : *gone_) stretch_.Forget(id);
+  gone_->clear();
+  stretch_.NextFrame();
   const bool partial = !dirty_ && keeps_pixels_ && size == last_size_ && DrawChanges(list);
   if (!partial) changed_areas_.assign(1, {0, 0, size.width, size.height});
   if (!partial) Draw(list);
@@ -542,15 +605,17 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
   std::vector<Box> bounds(list.commands.size());
   std::vector<std::size_t> whole_only;  // the commands drawn only whole, that reach the screen
   for (std::size_t i = 0; i < list.commands.size(); ++i) {
-    bounds[i] = Bounds(list.commands[i], list, screen, !whole_copies_, turned_ours);
-    if (!bounds[i].empty() && !ClipsExactly(list.commands[i])) whole_only.push_back(i);
+    bounds[i] = Bounds(list.commands[i], list, screen, !whole_copies_, turned_ours, Stretches());
+    if (!bounds[i].empty() && !ClipsExactly(list.commands[i]) && !StretchesExactly(list.commands[i], screen.x1, screen.y1)) {
+      whole_only.push_back(i);
+    }
   }
   const std::size_t n = std::max(list.commands.size(), last_.commands.size());
   for (std::size_t i = 0; i < n; ++i) {
     const DrawCommand* was = i < last_.commands.size() ? &last_.commands[i] : nullptr;
     const DrawCommand* now = i < list.commands.size() ? &list.commands[i] : nullptr;
     if (was != nullptr && now != nullptr && SameCommand(*was, last_, *now, list)) continue;
-    if (was != nullptr) add(Bounds(*was, last_, screen, !whole_copies_, turned_ours));
+    if (was != nullptr) add(Bounds(*was, last_, screen, !whole_copies_, turned_ours, Stretches()));
     if (now != nullptr) add(bounds[i]);
   }
   if (areas.size() > kMaxAreas) {
@@ -652,7 +717,7 @@ void SdlRenderer::DrawOne(const DrawCommand& c, const DrawList& list) {
         const Cut how = keeps_pixels_ && !whole_copies_ ? PlainCut(c, *t, &ink_src, &ink_dst) : Cut::kWhole;
         if (how == Cut::kPart) {
           SDL_RenderCopy(renderer_, t->texture, &ink_src, &ink_dst);
-        } else if (how == Cut::kWhole) {
+        } else if (how == Cut::kWhole && !DrawStretched(c)) {
           SDL_RenderCopyF(renderer_, t->texture, &src, &d);
         }
       } else if (keeps_pixels_ && !sdl_turned_ && t->readable &&
@@ -680,6 +745,35 @@ void SdlRenderer::DrawOne(const DrawCommand& c, const DrawList& list) {
       break;
     }
   }
+}
+
+bool SdlRenderer::DrawStretched(const DrawCommand& c) {
+  const auto* t = dynamic_cast<const SdlTexture*>(c.texture);
+  if (t == nullptr || Stretches() == nullptr) return false;
+  SDL_Surface* target = target_ != nullptr ? target_ : SDL_GetWindowSurface(window_);
+  StretchKey key;
+  SDL_Rect d{};
+  if (target == nullptr || !StretchPlan(c, *t, target->w, target->h, &key, &d)) return false;
+  const Stretched* p = stretch_.Get(renderer_, t->texture, key);
+  if (p == nullptr) return false;
+  t->stretched = true;
+  SDL_Rect from{0, 0, key.w, key.h};
+  if (!whole_copies_ && p->has_ink_box) {
+    if (p->ink_w <= 0 || p->ink_h <= 0) return true;  // wholly transparent
+    from = {p->ink_x, p->ink_y, p->ink_w, p->ink_h};
+  }
+  const SDL_Rect to{d.x + from.x, d.y + from.y, from.w, from.h};
+  SDL_SetTextureColorMod(p->texture, c.color.r, c.color.g, c.color.b);
+  SDL_SetTextureAlphaMod(p->texture, c.color.a);
+  SDL_RenderCopy(renderer_, p->texture, &from, &to);
+  return true;
+}
+
+bool SdlRenderer::StretchesExactly(const DrawCommand& c, int target_w, int target_h) const {
+  const auto* t = c.kind == DrawCommand::Kind::Texture ? dynamic_cast<const SdlTexture*>(c.texture) : nullptr;
+  StretchKey key;
+  SDL_Rect d{};
+  return t != nullptr && Stretches() != nullptr && StretchPlan(c, *t, target_w, target_h, &key, &d);
 }
 
 void SdlRenderer::Present() {

@@ -130,6 +130,7 @@ TEST(PartialDraw, EveryFrameMatchesAWholeDrawPixelForPixel) {
   Target partial, whole;
   ASSERT_TRUE(partial.renderer && whole.renderer);
   whole.renderer->drawHidden(true);  // every command, every frame: the plain way
+  whole.renderer->sdlScaledCopies(true);
   struct Step {
     const char* what;
     std::function<void(Scene&)> change;
