@@ -181,6 +181,104 @@ void BM_TurnedCatPart(benchmark::State& state) {
 }
 BENCHMARK(BM_TurnedCatPart)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The board frame as the play board draws it, into a 450 x 800 software surface: a 9-slice
+// panel (a 350 x 250 picture, 25-pixel edges, its centre 300 x 200 -> 306 x 400) and two side
+// rails (15 x 110 -> 15 x 447), with a glow over it whose picture changes size every frame
+// (41 <-> 42 pixels square, a new texture each time), as the hint glow pulses. Arg 0: the
+// scaled copies left to SDL (each stretched again, and every redraw widened to them); arg 1:
+// drawn 1:1 from kept stretched pictures.
+void BM_GlowOverScaledPanel(benchmark::State& state) {
+  auto renderer = SdlRenderer::CreateOffscreen({450, 800});
+  if (!renderer) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  renderer->sdlScaledCopies(state.range(0) == 0);
+  auto picture = [&](int w, int h, int clear) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < w; ++x) {
+        const bool edge = x < clear || y < clear || x >= w - clear || y >= h - clear;
+        row[x] = edge ? 0u : 0xE0000000u | static_cast<Uint32>(x % 256) << 16 | static_cast<Uint32>(y % 256) << 8 | 0x80u;
+      }
+    }
+    auto t = renderer->CreateTexture(s);
+    SDL_FreeSurface(s);
+    return t;
+  };
+  std::shared_ptr<Texture> panel = picture(350, 250, 3), rail = picture(15, 125, 1);
+  SDL_Surface* glow[2] = {SDL_CreateRGBSurfaceWithFormat(0, 41, 41, 32, SDL_PIXELFORMAT_ARGB8888),
+                          SDL_CreateRGBSurfaceWithFormat(0, 42, 42, 32, SDL_PIXELFORMAT_ARGB8888)};
+  for (SDL_Surface* g : glow) SDL_FillRect(g, nullptr, 0x80FF4040u);
+  auto copy = [](DrawList& list, const std::shared_ptr<Texture>& t, FRectPx src, FRectPx dst) {
+    DrawCommand c;
+    c.texture = t.get();
+    c.texture_id = t->id();
+    c.src = src;
+    c.dst = dst;
+    list.commands.push_back(c);
+    list.textures.push_back(t);
+  };
+  int frame = 0;
+  auto build = [&] {
+    DrawList list;
+    const float x = 47.5f, y = 150, w = 306, h = 400, e = 25;
+    const float sx[3] = {0, e, 325}, sw[3] = {e, 300, e}, dx[3] = {x, x + e, x + e + w}, dw[3] = {e, w, e};
+    const float sy[3] = {0, e, 225}, sh[3] = {e, 200, e}, dy[3] = {y, y + e, y + e + h}, dh[3] = {e, h, e};
+    for (int j = 0; j < 3; ++j) {
+      for (int i = 0; i < 3; ++i) copy(list, panel, {sx[i], sy[j], sw[i], sh[j]}, {dx[i], dy[j], dw[i], dh[j]});
+    }
+    copy(list, rail, {0, 0, 15, 110}, {x - 15, y + 4.5f, 15, 447});
+    copy(list, rail, {0, 0, 15, 110}, {x + 2 * e + w, y + 4.5f, 15, 447});
+    std::shared_ptr<Texture> g = renderer->CreateTexture(glow[frame % 2]);
+    copy(list, g, {0, 0, static_cast<float>(g->width()), static_cast<float>(g->height())}, {200.5f, 300.25f, static_cast<float>(g->width()), static_cast<float>(g->height())});
+    return list;
+  };
+  for (int i = 0; i < 3; ++i, ++frame) renderer->Submit(build());  // the pictures are kept by now
+  for (auto _ : state) {
+    renderer->Submit(build());
+    ++frame;
+  }
+  state.counters["partial"] = static_cast<double>(renderer->partialFrames());
+  state.counters["repainted_px"] = static_cast<double>(renderer->repaintedPixels());
+  for (SDL_Surface* g : glow) SDL_FreeSurface(g);
+}
+BENCHMARK(BM_GlowOverScaledPanel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The panel's centre (300 x 200 of a 350 x 250 picture, drawn at 306 x 400, half see-through)
+// copied once into a 450 x 800 software surface, after the clear of a whole draw. Arg 0:
+// SDL_RenderCopyF (with the flush that runs it); arg 1: from the kept stretched picture;
+// arg 2: the clear alone, to take off the others.
+void BM_ScaledPanelCopy(benchmark::State& state) {
+  auto renderer = SdlRenderer::CreateOffscreen({450, 800});
+  if (!renderer) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  renderer->sdlScaledCopies(state.range(0) == 0);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 350, 250, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(s, nullptr, 0x80FFC080u);
+  std::shared_ptr<Texture> panel = renderer->CreateTexture(s);
+  SDL_FreeSurface(s);
+  DrawList list;
+  DrawCommand c;
+  c.texture = panel.get();
+  c.texture_id = panel->id();
+  c.src = {25, 25, 300, 200};
+  c.dst = {72.5f, 175, 306, 400};
+  if (state.range(0) != 2) {
+    list.commands.push_back(c);
+    list.textures.push_back(panel);
+  }
+  for (auto _ : state) {
+    renderer->Invalidate();  // drawn whole every time
+    renderer->Submit(list);
+    SDL_RenderFlush(renderer->sdlRenderer());
+  }
+}
+BENCHMARK(BM_ScaledPanelCopy)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 // An idle screen in a real window (run under Xvfb or a desktop): 600 frames, about 10 s at
 // 60 frames a second. CPU time over real time is the idle cost of one core.
 void BM_IdleWindow600Frames(benchmark::State& state) {
