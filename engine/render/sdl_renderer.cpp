@@ -211,9 +211,10 @@ bool StretchPlan(const DrawCommand& c, const SdlTexture& t, int target_w, int ta
   if (read.empty()) return false;
   const SDL_Rect d{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(c.dst.w),
                    static_cast<int>(c.dst.h)};
-  // The largest stretched picture worth making: a screen's worth.
-  constexpr long long kLargestPixels = 1280LL * 1280;
-  if (d.w <= 0 || d.h <= 0 || static_cast<long long>(d.w) * d.h > kLargestPixels) return false;
+  // No stretched picture larger than the target (one zooming past it stays SDL's).
+  if (d.w <= 0 || d.h <= 0 || static_cast<long long>(d.w) * d.h > static_cast<long long>(target_w) * target_h) {
+    return false;
+  }
   if (read.x1 - read.x0 == d.w && read.y1 - read.y0 == d.h) return false;  // 1:1, not scaled
   const bool on_target = d.x >= 0 && d.y >= 0 && d.x + d.w <= target_w && d.y + d.h <= target_h;
   if (on_target && c.clipped && !Inside({d.x, d.y, d.x + d.w, d.y + d.h}, FromRect(c.clip))) return false;
@@ -653,6 +654,7 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
   if (static_cast<double>(total) > kMostOfTheScreen * static_cast<double>(screen.area())) return false;
   changed_areas_.clear();
   const std::size_t first = draw_hidden_ ? 0 : FirstShown(list, screen);
+  in_part_ = true;
   for (const Box& area : areas) {
     const SDL_Rect r{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
     changed_areas_.push_back({r.x, r.y, r.w, r.h});
@@ -672,6 +674,7 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
       DrawOne(c, list);
     }
   }
+  in_part_ = false;
   SDL_RenderSetClipRect(renderer_, nullptr);
   return true;
 }
@@ -754,18 +757,22 @@ bool SdlRenderer::DrawStretched(const DrawCommand& c) {
   StretchKey key;
   SDL_Rect d{};
   if (target == nullptr || !StretchPlan(c, *t, target->w, target->h, &key, &d)) return false;
-  const Stretched* p = stretch_.Get(renderer_, t->texture, key);
+  const Stretched* p = stretch_.Get(renderer_, t->texture, key, in_part_);
   if (p == nullptr) return false;
   t->stretched = true;
   SDL_Rect from{0, 0, key.w, key.h};
   if (!whole_copies_ && p->has_ink_box) {
-    if (p->ink_w <= 0 || p->ink_h <= 0) return true;  // wholly transparent
+    if (p->ink_w <= 0 || p->ink_h <= 0) {
+      stretch_.Drawn();
+      return true;  // wholly transparent
+    }
     from = {p->ink_x, p->ink_y, p->ink_w, p->ink_h};
   }
   const SDL_Rect to{d.x + from.x, d.y + from.y, from.w, from.h};
   SDL_SetTextureColorMod(p->texture, c.color.r, c.color.g, c.color.b);
   SDL_SetTextureAlphaMod(p->texture, c.color.a);
   SDL_RenderCopy(renderer_, p->texture, &from, &to);
+  stretch_.Drawn();
   return true;
 }
 

@@ -105,6 +105,7 @@ class SdlRenderer final : public Renderer {
   bool whole_copies_ = false;
   bool sdl_scaled_ = false;
   StretchCache stretch_;
+  bool in_part_ = false;  // DrawChanges is drawing
   // Ids of textures gone that had stretched pictures made of them (freed at the next draw).
   std::shared_ptr<std::vector<std::uint64_t>> gone_ = std::make_shared<std::vector<std::uint64_t>>();
   PixelSize last_size_{};

@@ -13,6 +13,10 @@ namespace {
 
 // More keys than this asked for once each are forgotten, oldest first.
 constexpr std::size_t kSeenKeys = 32;
+// Pictures seen once that are larger than this are made for their copy and freed after it.
+constexpr std::size_t kScratchBytes = 128u << 10;
+// The scratch picture goes sooner: it only serves what moves or zooms, and may be large.
+constexpr std::uint64_t kScratchIdleFrames = 30;
 
 // Stretches key's source rectangle of `source` into the top-left key.w x key.h of `into`
 // (the same 32-bit format), with SDL's own linear stretch: what SDL's software renderer
@@ -109,7 +113,8 @@ const Stretched* StretchCache::Peek(const StretchKey& key) const {
   return nullptr;
 }
 
-const Stretched* StretchCache::Get(SDL_Renderer* renderer, SDL_Texture* source, const StretchKey& key) {
+const Stretched* StretchCache::Get(SDL_Renderer* renderer, SDL_Texture* source, const StretchKey& key,
+                                   bool may_keep) {
   if (renderer == nullptr || source == nullptr || key.w <= 0 || key.h <= 0) return nullptr;
   for (Entry& e : entries_) {
     if (e.key == key) {
@@ -120,13 +125,16 @@ const Stretched* StretchCache::Get(SDL_Renderer* renderer, SDL_Texture* source, 
   }
   Uint32 format = 0;
   if (SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
-  const auto seen = std::find(seen_.begin(), seen_.end(), key);
-  const bool again = seen != seen_.end();
-  if (again) {
-    seen_.erase(seen);
-  } else {
-    if (seen_.size() >= kSeenKeys) seen_.erase(seen_.begin());
-    seen_.push_back(key);
+  bool again = false;
+  if (may_keep) {
+    const auto seen = std::find(seen_.begin(), seen_.end(), key);
+    again = seen != seen_.end();
+    if (again) {
+      seen_.erase(seen);
+    } else {
+      if (seen_.size() >= kSeenKeys) seen_.erase(seen_.begin());
+      seen_.push_back(key);
+    }
   }
   const std::size_t bytes = static_cast<std::size_t>(key.w) * static_cast<std::size_t>(key.h) * 4;
   if (again && bytes <= budget_ && MakeRoom(bytes)) {
@@ -147,11 +155,29 @@ const Stretched* StretchCache::Get(SDL_Renderer* renderer, SDL_Texture* source, 
     entries_.push_back(e);
     return &entries_.back().picture;
   }
+  Drawn();
+  if (bytes > kScratchBytes) {
+    once_ = NewPicture(renderer, format, key.w, key.h);
+    if (once_ == nullptr) return nullptr;
+    if (!StretchInto(source, key, once_)) {
+      Drawn();
+      return nullptr;
+    }
+    ++scratched_;
+    scratch_once_ = {};
+    scratch_once_.texture = once_;
+    return &scratch_once_;
+  }
   // Once only so far (or too large to keep): stretched into the scratch picture, which
-  // grows to the largest size asked for and is reused.
+  // grows to the largest size asked for (up to kScratchBytes) and is reused.
   if (scratch_.texture == nullptr || scratch_format_ != format || scratch_w_ < key.w || scratch_h_ < key.h) {
-    const int w = scratch_format_ == format ? std::max(scratch_w_, key.w) : key.w;
-    const int h = scratch_format_ == format ? std::max(scratch_h_, key.h) : key.h;
+    // Grown to hold the last ones too, as long as that stays small.
+    int w = scratch_format_ == format ? std::max(scratch_w_, key.w) : key.w;
+    int h = scratch_format_ == format ? std::max(scratch_h_, key.h) : key.h;
+    if (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 > kScratchBytes) {
+      w = key.w;
+      h = key.h;
+    }
     if (scratch_.texture != nullptr) SDL_DestroyTexture(scratch_.texture);
     scratch_ = {};
     scratch_w_ = scratch_h_ = 0;
@@ -166,6 +192,12 @@ const Stretched* StretchCache::Get(SDL_Renderer* renderer, SDL_Texture* source, 
   if (!StretchInto(source, key, scratch_.texture)) return nullptr;
   ++scratched_;
   return &scratch_;
+}
+
+void StretchCache::Drawn() {
+  if (once_ == nullptr) return;
+  SDL_DestroyTexture(once_);
+  once_ = nullptr;
 }
 
 bool StretchCache::MakeRoom(std::size_t bytes) {
@@ -194,7 +226,7 @@ void StretchCache::NextFrame() {
   for (std::size_t i = entries_.size(); i-- > 0;) {
     if (entries_[i].last_frame + idle_frames_ < frame_) Drop(i);
   }
-  if (scratch_.texture != nullptr && scratch_frame_ + idle_frames_ < frame_) {
+  if (scratch_.texture != nullptr && scratch_frame_ + std::min(idle_frames_, kScratchIdleFrames) < frame_) {
     SDL_DestroyTexture(scratch_.texture);
     scratch_ = {};
     scratch_w_ = scratch_h_ = 0;
@@ -209,6 +241,7 @@ void StretchCache::Forget(std::uint64_t texture_id) {
 }
 
 void StretchCache::Clear() {
+  Drawn();
   for (std::size_t i = entries_.size(); i-- > 0;) Drop(i);
   if (scratch_.texture != nullptr) SDL_DestroyTexture(scratch_.texture);
   scratch_ = {};

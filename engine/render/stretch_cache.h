@@ -8,9 +8,10 @@
 // picture is made once (by SDL's own stretch, so the pixels are the same) and every later
 // copy is a plain 1:1 copy of it: it clips exactly, and its ink cuts it.
 //
-// A picture is kept only once its key has been asked for twice: an animated scale (a popup
+// A picture is kept only once its key has been asked for twice in partial redraws: an animated scale (a popup
 // zooming in) asks for a new size every frame, and those are stretched into one reused
-// scratch picture instead. Bounded in bytes, least recently used out (never one used in
+// scratch picture instead (a large one is made for its copy and freed after it, as SDL's
+// own temporary is, so that it holds no memory between frames). Bounded in bytes, least recently used out (never one used in
 // the current frame), pictures unused for a while freed, and a dead texture's freed with it.
 
 #include <cstddef>
@@ -48,13 +49,19 @@ class StretchCache {
   StretchCache& operator=(const StretchCache&) = delete;
 
   // The picture for `key`, from `source` (a lockable, streaming 32-bit texture of the same
-  // renderer, blended); made now when not kept. Null when it cannot be made. The pointer
-  // holds until the next call.
-  const Stretched* Get(SDL_Renderer* renderer, SDL_Texture* source, const StretchKey& key);
+  // renderer, blended); made now when not kept. `may_keep`: the copy is part of a partial
+  // redraw, where a kept picture saves a whole stretch for a small area (a whole draw costs
+  // SDL's stretch either way, and keeping what a scene change draws only raises the peak).
+  // Null when it cannot be made. The pointer holds until the next call.
+  const Stretched* Get(SDL_Renderer* renderer, SDL_Texture* source, const StretchKey& key, bool may_keep = true);
+  // After the copy of what Get returned was queued: a large picture made for that copy only
+  // goes now (SDL draws what is queued of it first), as SDL's own temporary would.
+  void Drawn();
   // The kept picture for `key`, or null; changes nothing (bounds are worked out with it).
   const Stretched* Peek(const StretchKey& key) const;
 
-  // A new frame begins: pictures unused for too long go.
+  // A new frame begins: pictures unused for too long go (the scratch one after at most 30
+  // frames).
   void NextFrame();
   // Frees every picture made from the texture.
   void Forget(std::uint64_t texture_id);
@@ -86,6 +93,8 @@ class StretchCache {
   // Keys asked for once, most recent last: asked for again, they are kept.
   std::vector<StretchKey> seen_;
   Stretched scratch_;
+  SDL_Texture* once_ = nullptr;  // a large picture for one copy, freed by Drawn
+  Stretched scratch_once_;
   std::uint32_t scratch_format_ = 0;
   int scratch_w_ = 0, scratch_h_ = 0;
   std::uint64_t scratch_frame_ = 0;

@@ -1,11 +1,13 @@
-// Scaled copies on the software path are drawn 1:1 from a kept stretched picture. Every one
-// must come out byte for byte as SDL's own scaled copy does (the reference renderer below
-// leaves them to SDL), the first time a copy is seen (stretched into the scratch picture) and
-// once its picture is kept, on a target of the offscreen format and of the window's.
+// Scaled copies on the software path are drawn 1:1 from a stretched picture, kept once partial
+// redraws ask for it again. Every one must come out byte for byte as SDL's own scaled copy
+// does (the reference renderer below leaves them to SDL): in a whole draw (the scratch
+// picture), in partial redraws before and after its picture is kept, on a target of the
+// offscreen format and of the window's.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -20,7 +22,7 @@
 namespace engine {
 namespace {
 
-constexpr PixelSize kSize{400, 480};
+constexpr PixelSize kSize{800, 960};
 
 // Colour and alpha varying across it (transparent in a border `clear` wide), so any shift
 // in sampling shows.
@@ -72,7 +74,9 @@ struct Copy {
   IRectPx clip{};
 };
 
-DrawList Frame(const Target& t, const std::vector<Copy>& copies) {
+// `veil`: a last fill over the copies, whose colour changes from frame to frame so that a
+// partial redraw repaints all of them.
+DrawList Frame(const Target& t, const std::vector<Copy>& copies, int veil = -1) {
   DrawList list;
   list.clear = {30, 40, 50, 255};
   auto add = [&](const Copy& k) {
@@ -91,6 +95,18 @@ DrawList Frame(const Target& t, const std::vector<Copy>& copies) {
   // A see-through background, so the blend of every copy shows.
   add({Pic::kBack, {}, {0, 0, static_cast<float>(kSize.width), static_cast<float>(kSize.height)}, {255, 255, 255, 160}});
   for (const Copy& k : copies) add(k);
+  if (veil >= 0) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const Copy& k : copies) {
+      x0 = std::min(x0, k.dst.x), y0 = std::min(y0, k.dst.y);
+      x1 = std::max(x1, k.dst.x + k.dst.w), y1 = std::max(y1, k.dst.y + k.dst.h);
+    }
+    DrawCommand f;
+    f.kind = DrawCommand::Kind::Fill;
+    f.dst = {x0 - 2, y0 - 2, x1 - x0 + 4, y1 - y0 + 4};
+    f.color = {200, 100, 50, static_cast<std::uint8_t>(veil)};
+    list.commands.push_back(f);
+  }
   return list;
 }
 
@@ -141,9 +157,10 @@ const StretchCase kCases[] = {
     {"alpha_mod", {{Pic::kOdd, {}, {33.4f, 21, 52, 44}, {255, 255, 255, 90}}}, true},
     {"colour_and_alpha_mod", {{Pic::kPanel, {}, {3.5f, 4.5f, 200.5f, 140.25f}, {200, 90, 255, 140}}}, true},
     {"partly_off_the_top_left", {{Pic::kOdd, {}, {-10.7f, -5.2f, 41, 37}}}, true},
-    {"partly_off_the_bottom_right", {{Pic::kOdd, {}, {380.3f, 460.9f, 41, 37}}}, true},
+    {"partly_off_the_bottom_right", {{Pic::kOdd, {}, {780.3f, 940.9f, 41, 37}}}, true},
     {"a_fraction_left_of_the_edge", {{Pic::kOdd, {}, {-0.6f, 3, 30, 30}}}, true},
     {"wider_than_the_target", {{Pic::kRail, {}, {-20.5f, 100, 450, 30}, {255, 255, 255, 200}}}, true},
+    {"larger_than_the_target", {{Pic::kOdd, {}, {-50.5f, -40, 900, 1000}, {255, 255, 255, 200}}}, false},
     {"one_pixel_column", {{Pic::kOdd, {3, 0, 1, 23}, {50, 50, 9, 40}}}, true},
     {"one_pixel_row", {{Pic::kOdd, {0, 5, 17, 1}, {10.5f, 90, 30, 1}}}, true},
     {"one_pixel_to_a_block", {{Pic::kOdd, {8, 8, 1, 1}, {100, 100, 12, 7}}}, true},
@@ -166,13 +183,18 @@ TEST_P(StretchCopy, DrawsTheBytesSdlDraws) {
   Target ours(format), sdl(format);
   ASSERT_TRUE(ours.renderer && sdl.renderer);
   sdl.renderer->sdlScaledCopies(true);
-  sdl.renderer->Submit(Frame(sdl, k.copies));
-  const std::vector<Uint8> want = engine::testing::RendererPixels(*sdl.renderer);
-  // First sight (the scratch picture), then kept, then drawn from the kept one.
-  for (const char* round : {"first sight", "second sight", "kept"}) {
-    ours.renderer->Invalidate();
-    ours.renderer->Submit(Frame(ours, k.copies));
-    EXPECT_EQ(FirstDifference(engine::testing::RendererPixels(*ours.renderer), want), "") << round;
+  // A whole draw (the scratch picture), a partial redraw (asked for once), one that keeps the
+  // picture and one drawn from the kept picture.
+  const char* rounds[] = {"whole draw", "first partial redraw", "second partial redraw", "kept"};
+  for (int i = 0; i < 4; ++i) {
+    sdl.renderer->Invalidate();
+    sdl.renderer->Submit(Frame(sdl, k.copies, i));
+    ours.renderer->Submit(Frame(ours, k.copies, i));
+    EXPECT_EQ(FirstDifference(engine::testing::RendererPixels(*ours.renderer), engine::testing::RendererPixels(*sdl.renderer)), "")
+        << rounds[i];
+  }
+  if (k.ours) {
+    EXPECT_EQ(ours.renderer->partialFrames(), 3u);
   }
   EXPECT_EQ(ours.renderer->stretchCache().pictures() > 0, k.ours);
   EXPECT_EQ(sdl.renderer->stretchCache().pictures(), 0u);
@@ -206,7 +228,7 @@ TEST(StretchCopy, AWindowDrawsTheBytesSdlDraws) {
   for (const StretchCase& k : kCases) copies.insert(copies.end(), k.copies.begin(), k.copies.end());
   sdl.renderer->Submit(Frame(sdl, copies));
   const std::vector<Uint8> want = engine::testing::RendererPixels(*sdl.renderer);
-  for (const char* round : {"first sight", "kept"}) {
+  for (const char* round : {"first sight", "again"}) {
     ours.renderer->Invalidate();
     ours.renderer->Submit(Frame(ours, copies));
     EXPECT_EQ(FirstDifference(engine::testing::RendererPixels(*ours.renderer), want), "") << round;
@@ -293,9 +315,12 @@ class StretchCacheTest : public ::testing::Test {
 };
 
 TEST_F(StretchCacheTest, KeepsOnTheSecondAskAndFindsTheInk) {
+  // Asks from whole draws keep nothing: they cost SDL's stretch either way.
+  for (int i = 0; i < 3; ++i) ASSERT_NE(cache_->Get(renderer_, sources_[0], Key(0), false), nullptr);
+  EXPECT_EQ(cache_->pictures(), 0u);
   ASSERT_NE(Ask(0), nullptr);
   EXPECT_EQ(cache_->Peek(Key(0)), nullptr) << "once: the scratch picture";
-  EXPECT_EQ(cache_->scratched(), 1u);
+  EXPECT_EQ(cache_->scratched(), 4u);
   const Stretched* p = Ask(0);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(cache_->Peek(Key(0)), p);
@@ -345,29 +370,25 @@ TEST(StretchCopy, APictureGoesWithItsTexture) {
   SDL_Surface* s = Pattern(12, 9, 4, 1);
   std::shared_ptr<Texture> dying = t.renderer->CreateTexture(s);
   SDL_FreeSurface(s);
-  auto with = [&](bool keep) {
-    DrawList list = Frame(t, {{Pic::kOdd, {}, {200, 200, 34, 46}}});
+  auto with = [&](bool keep, int veil) {
+    DrawList list = Frame(t, {{Pic::kOdd, {}, {20, 30, 34, 46}}}, veil);
     if (keep) {
-      DrawCommand c = list.commands.back();
+      DrawCommand c = list.commands[1];  // the copy (the veil comes last)
       c.texture = dying.get();
       c.texture_id = dying->id();
       c.src = {0, 0, 12, 9};
       c.dst = {10.5f, 10.5f, 50, 40};
-      list.commands.push_back(c);
+      list.commands.insert(list.commands.end() - 1, c);
       list.textures.push_back(dying);
     }
     return list;
   };
-  for (int i = 0; i < 2; ++i) {
-    t.renderer->Invalidate();
-    t.renderer->Submit(with(true));
-  }
+  for (int i = 0; i < 3; ++i) t.renderer->Submit(with(true, i));
   ASSERT_EQ(t.renderer->stretchCache().pictures(), 2u);
-  t.renderer->Submit(with(false));
+  t.renderer->Submit(with(false, 3));
   dying.reset();  // the last list held it until now
-  t.renderer->Submit(with(false));  // unchanged: skipped, but the texture is gone all the same
-  t.renderer->Invalidate();
-  t.renderer->Submit(with(false));
+  t.renderer->Submit(with(false, 3));  // unchanged: skipped, but the texture is gone all the same
+  t.renderer->Submit(with(false, 4));
   EXPECT_EQ(t.renderer->stretchCache().pictures(), 1u);
   EXPECT_EQ(t.renderer->stretchCache().bytes(), 34u * 46 * 4);
 }
