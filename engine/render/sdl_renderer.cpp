@@ -576,6 +576,10 @@ void SdlRenderer::Submit(const DrawList& list) {
   gone_->clear();
   stretch_.NextFrame();
   const bool partial = !dirty_ && keeps_pixels_ && size == last_size_ && DrawChanges(list);
+  // A whole draw is a large change (a scene change, a page over the screen): the pictures
+  // kept for the last partial redraws mostly go out of use, and would only add to the
+  // memory the change needs. Partial redraws keep them again.
+  if (!partial) stretch_.Clear();
   if (!partial) changed_areas_.assign(1, {0, 0, size.width, size.height});
   if (!partial) Draw(list);
   last_ = list;

@@ -12,7 +12,8 @@
 // zooming in) asks for a new size every frame, and those are stretched into one reused
 // scratch picture instead (a large one is made for its copy and freed after it, as SDL's
 // own temporary is, so that it holds no memory between frames). Bounded in bytes, least recently used out (never one used in
-// the current frame), pictures unused for a while freed, and a dead texture's freed with it.
+// the current frame), pictures unused for a while freed, and a dead texture's freed with it
+// (the renderer also frees them all at a whole draw).
 
 #include <cstddef>
 #include <cstdint>

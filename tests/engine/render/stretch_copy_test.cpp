@@ -363,7 +363,8 @@ TEST_F(StretchCacheTest, FreesIdlePicturesAndThoseOfATextureGone) {
   EXPECT_EQ(cache_->bytes(), 0u);
 }
 
-// Through the renderer: the pictures of a texture that is destroyed go at the next draw.
+// Through the renderer: the pictures of a texture that is destroyed go at the next draw, and
+// all of them at a whole draw.
 TEST(StretchCopy, APictureGoesWithItsTexture) {
   Target t(0);
   ASSERT_TRUE(t.renderer);
@@ -391,6 +392,9 @@ TEST(StretchCopy, APictureGoesWithItsTexture) {
   t.renderer->Submit(with(false, 4));
   EXPECT_EQ(t.renderer->stretchCache().pictures(), 1u);
   EXPECT_EQ(t.renderer->stretchCache().bytes(), 34u * 46 * 4);
+  t.renderer->Invalidate();
+  t.renderer->Submit(with(false, 4));
+  EXPECT_EQ(t.renderer->stretchCache().pictures(), 0u) << "a whole draw frees the kept pictures";
 }
 
 }  // namespace
