@@ -247,9 +247,10 @@ void BM_GlowOverScaledPanel(benchmark::State& state) {
 BENCHMARK(BM_GlowOverScaledPanel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The panel's centre (300 x 200 of a 350 x 250 picture, drawn at 306 x 400, half see-through)
-// copied once into a 450 x 800 software surface, after the clear of a whole draw. Arg 0:
-// SDL_RenderCopyF (with the flush that runs it); arg 1: from the kept stretched picture;
-// arg 2: the clear alone, to take off the others.
+// redrawn in a 450 x 800 software surface: a see-through fill over it changes colour every
+// frame, so each partial redraw repaints the panel's box. Arg 0: the copy left to SDL (its
+// stretch made again each time); arg 1: drawn from the kept stretched picture; arg 2: the
+// fill alone, to take off the others.
 void BM_ScaledPanelCopy(benchmark::State& state) {
   auto renderer = SdlRenderer::CreateOffscreen({450, 800});
   if (!renderer) {
@@ -262,20 +263,26 @@ void BM_ScaledPanelCopy(benchmark::State& state) {
   std::shared_ptr<Texture> panel = renderer->CreateTexture(s);
   SDL_FreeSurface(s);
   DrawList list;
-  DrawCommand c;
-  c.texture = panel.get();
-  c.texture_id = panel->id();
-  c.src = {25, 25, 300, 200};
-  c.dst = {72.5f, 175, 306, 400};
   if (state.range(0) != 2) {
+    DrawCommand c;
+    c.texture = panel.get();
+    c.texture_id = panel->id();
+    c.src = {25, 25, 300, 200};
+    c.dst = {72.5f, 175, 306, 400};
     list.commands.push_back(c);
     list.textures.push_back(panel);
   }
+  DrawCommand veil;
+  veil.kind = DrawCommand::Kind::Fill;
+  veil.dst = {72, 175, 307, 400};
+  list.commands.push_back(veil);
+  std::uint8_t alpha = 0;
   for (auto _ : state) {
-    renderer->Invalidate();  // drawn whole every time
+    list.commands.back().color = {40, 40, 90, static_cast<std::uint8_t>(alpha++ % 4)};
     renderer->Submit(list);
     SDL_RenderFlush(renderer->sdlRenderer());
   }
+  state.counters["partial"] = static_cast<double>(renderer->partialFrames());
 }
 BENCHMARK(BM_ScaledPanelCopy)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
