@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/render/gpu_probe.h"
 #include "engine/render/soft_blit.h"
+#include "engine/render/soft_copy.h"
 
 namespace engine {
 
@@ -368,6 +369,30 @@ bool DrawTurned(SDL_Renderer* renderer, SDL_Surface* target, const DrawCommand& 
   return drawn;
 }
 
+// A 1:1 copy on the software path, blended by our own code straight into `target` with
+// exactly SDL's bytes (SDL's blitters for these cases are scalar); false when the formats are
+// not ones ours reproduces, and SDL draws it.
+bool DrawPlain(SDL_Renderer* renderer, SDL_Surface* target, const SdlTexture& t, const SDL_Rect& src,
+               const SDL_Rect& dst, Rgba8 color) {
+  if (!t.readable || !BlendsPlain(t.layout, target)) return false;
+  IRectPx clip{0, 0, target->w, target->h};
+  if (SDL_RenderIsClipEnabled(renderer) == SDL_TRUE) {
+    SDL_Rect r{};
+    SDL_RenderGetClipRect(renderer, &r);
+    clip = clip.Intersect({r.x, r.y, r.w, r.h});
+    if (clip.empty()) return true;
+  }
+  // What SDL has queued goes first, so the order of drawing holds.
+  SDL_RenderFlush(renderer);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(t.texture, nullptr, &pixels, &pitch) != 0) return false;
+  const SoftImage image{pixels, pitch, t.width(), t.height(), t.layout};
+  const bool drawn = BlendPlain(image, {src.x, src.y, src.w, src.h, dst.x, dst.y, color}, target, clip);
+  SDL_UnlockTexture(t.texture);
+  return drawn;
+}
+
 // Past this share of the screen a whole draw costs about the same and is simpler.
 constexpr double kMostOfTheScreen = 0.6;
 // More separate changes than this are drawn as one area around them all.
@@ -650,7 +675,9 @@ void SdlRenderer::DrawOne(const DrawCommand& c, const DrawList& list) {
       if (c.angle == 0 && flip == 0) {
         SDL_Rect ink_src{}, ink_dst{};
         const Cut how = keeps_pixels_ && !whole_copies_ ? PlainCut(c, *t, &ink_src, &ink_dst) : Cut::kWhole;
-        if (how == Cut::kPart) {
+        if (how == Cut::kPart &&
+            !DrawPlain(renderer_, target_ != nullptr ? target_ : SDL_GetWindowSurface(window_), *t, ink_src,
+                       ink_dst, c.color)) {
           SDL_RenderCopy(renderer_, t->texture, &ink_src, &ink_dst);
         } else if (how == Cut::kWhole) {
           SDL_RenderCopyF(renderer_, t->texture, &src, &d);
