@@ -201,7 +201,79 @@ using ModulatedFour = Simd<Rule::kModulated, kSwap, kTargetAlpha>;
 bool IsArgb(const PixelLayout& l) { return l.r == 16 && l.g == 8 && l.b == 0 && l.a == 24; }
 bool IsAbgr(const PixelLayout& l) { return l.r == 0 && l.g == 8 && l.b == 16 && l.a == 24; }
 
+// One colour over the target: SDL premultiplies it (dividing by 255, rounding down) and
+// blends it as the modulated copies do; a target without alpha gets a zero top byte.
+template <bool kTargetAlpha>
+struct FillOver {
+  Uint32 rb = 0, g = 0, a = 0;  // premultiplied, in the target's order
+
+  inline Uint32 operator()(Uint32 d) const {
+    const Uint32 na = 255 - a;
+    const Uint32 top = kTargetAlpha ? a + Div255((d >> 24) * na) : 0;
+    return (rb + Div255Lanes((d & kLanes) * na)) | ((g + Div255(((d >> 8) & 0xFFu) * na)) << 8) | (top << 24);
+  }
+
+#if defined(__SSE2__)
+  inline void Row(Uint32* d, int w) const {
+    const __m128i top = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const auto r = static_cast<short>(rb >> 16), b = static_cast<short>(rb & 0xFFu);
+    const __m128i colour = _mm_set_epi16(static_cast<short>(a), r, static_cast<short>(g), b, static_cast<short>(a), r,
+                                         static_cast<short>(g), b);
+    const __m128i keep = _mm_set1_epi16(static_cast<short>(255 - a));
+    const __m128i zero = _mm_setzero_si128();
+    auto two = [&](__m128i v) {
+      const __m128i out = _mm_add_epi16(colour, Div255(_mm_mullo_epi16(v, keep)));
+      return kTargetAlpha ? out : _mm_andnot_si128(top, out);
+    };
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                       _mm_packus_epi16(two(_mm_unpacklo_epi8(v, zero)), two(_mm_unpackhi_epi8(v, zero))));
+    }
+    for (; x < w; ++x) d[x] = (*this)(d[x]);
+  }
+#else
+  inline void Row(Uint32* d, int w) const {
+    for (int x = 0; x < w; ++x) d[x] = (*this)(d[x]);
+  }
+#endif
+};
+
 }  // namespace
+
+bool FillsPlain(const SDL_Surface* target) {
+  if (target == nullptr || target->format == nullptr || SDL_MUSTLOCK(target)) return false;
+  const Uint32 f = target->format->format;
+  return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888;
+}
+
+bool FillPlain(const IRectPx& rect, Rgba8 color, bool blend, SDL_Surface* target, const IRectPx& clip) {
+  if (!FillsPlain(target) || target->pixels == nullptr) return false;
+  const IRectPx r = rect.Intersect(clip).Intersect({0, 0, target->w, target->h});
+  if (r.empty()) return true;
+  const bool target_alpha = target->format->format == SDL_PIXELFORMAT_ARGB8888;
+  auto row = [&](int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + static_cast<std::ptrdiff_t>(y) * target->pitch) + r.x;
+  };
+  if (!blend) {
+    const Uint32 v = (target_alpha ? Uint32{color.a} << 24 : 0u) | Uint32{color.r} << 16 | Uint32{color.g} << 8 | color.b;
+    for (int y = r.y; y < r.y + r.h; ++y) std::fill_n(row(y), r.w, v);
+    return true;
+  }
+  auto run = [&](auto fill) {
+    fill.a = color.a;
+    fill.rb = Div255(Uint32{color.r} * color.a) << 16 | Div255(Uint32{color.b} * color.a);
+    fill.g = Div255(Uint32{color.g} * color.a);
+    for (int y = r.y; y < r.y + r.h; ++y) fill.Row(row(y), r.w);
+  };
+  if (target_alpha) {
+    run(FillOver<true>{});
+  } else {
+    run(FillOver<false>{});
+  }
+  return true;
+}
 
 bool BlendsPlain(const PixelLayout& image, const SDL_Surface* target) {
   if (target == nullptr || target->format == nullptr || SDL_MUSTLOCK(target)) return false;

@@ -31,4 +31,13 @@ bool BlendsPlain(const PixelLayout& image, const SDL_Surface* target);
 // False, with nothing drawn, when BlendsPlain is false (the caller lets SDL draw it).
 bool BlendPlain(const SoftImage& image, const PlainCopy& copy, SDL_Surface* target, const IRectPx& clip);
 
+// True when FillPlain draws into `target`.
+bool FillsPlain(const SDL_Surface* target);
+
+// Fills `rect` (target pixels) with `color` within `clip`, as SDL_RenderFillRect draws it on a
+// software renderer drawing into `target`: blended (SDL_BLENDMODE_BLEND) or, with `blend`
+// false, replacing what was there (SDL_BLENDMODE_NONE). False, with nothing drawn, when
+// FillsPlain is false.
+bool FillPlain(const IRectPx& rect, Rgba8 color, bool blend, SDL_Surface* target, const IRectPx& clip);
+
 }  // namespace engine

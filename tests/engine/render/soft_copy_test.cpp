@@ -6,13 +6,16 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/render/sdl_renderer.h"
 #include "engine/render/soft_copy.h"
+#include "tests/engine/render/renderer_pixels.h"
 
 namespace engine {
 namespace {
@@ -186,6 +189,136 @@ TEST(SoftCopy, RefusesOtherFormatsAndDrawsNothingOutside) {
         << "copy at " << n.copy.dst_x << "," << n.copy.dst_y;
   }
 }
+
+// Fills, blended and not, in every alpha, against SDL_RenderFillRect on the same target: the
+// rectangle as the renderer passes it (whole pixels, at least one each way), clipped.
+TEST(SoftCopy, FillsAsSdlFillsInEveryAlpha) {
+  struct Shape {
+    IRectPx rect;
+    SDL_Rect clip;
+  };
+  const Shape shapes[] = {{{3, 2, 50, 20}, {0, 0, 64, 32}}, {{-10, -4, 40, 60}, {0, 0, 64, 32}},
+                          {{5, 5, 1, 1}, {0, 0, 64, 32}},   {{0, 0, 64, 32}, {9, 3, 31, 17}},
+                          {{40, 20, 100, 100}, {0, 0, 64, 32}}, {{70, 0, 5, 5}, {0, 0, 64, 32}}};
+  std::mt19937 rng(11);
+  for (const Uint32 format : {kArgb, kXrgb}) {
+    for (const bool blend : {true, false}) {
+      for (int a = 0; a < 256; ++a) {
+        const Shape& shape = shapes[static_cast<std::size_t>(a) % std::size(shapes)];
+        const Rgba8 color{static_cast<Uint8>(rng()), static_cast<Uint8>(rng()), static_cast<Uint8>(rng()),
+                          static_cast<Uint8>(a)};
+        Surface ours = Make(64, 32, format), theirs = Make(64, 32, format);
+        Randomize(ours.get(), rng, false);
+        std::memcpy(theirs->pixels, ours->pixels, static_cast<std::size_t>(ours->pitch) * 32);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(theirs.get());
+        ASSERT_NE(r, nullptr);
+        SDL_SetRenderDrawBlendMode(r, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, color.r, color.g, color.b, color.a);
+        SDL_RenderSetClipRect(r, &shape.clip);
+        const SDL_Rect rect{shape.rect.x, shape.rect.y, shape.rect.w, shape.rect.h};
+        SDL_RenderFillRect(r, &rect);
+        SDL_RenderFlush(r);
+        SDL_DestroyRenderer(r);
+        ASSERT_TRUE(FillPlain(shape.rect, color, blend, ours.get(),
+                              {shape.clip.x, shape.clip.y, shape.clip.w, shape.clip.h}));
+        for (int y = 0; y < 32; ++y) {
+          for (int x = 0; x < 64; ++x) {
+            ASSERT_EQ(Row(ours.get(), y)[x], Row(theirs.get(), y)[x])
+                << SDL_GetPixelFormatName(format) << (blend ? " blended" : " replaced") << " alpha " << a << " at "
+                << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+  Surface other = Make(8, 8, kAbgr);
+  EXPECT_FALSE(FillPlain({0, 0, 8, 8}, {}, true, other.get(), {0, 0, 8, 8}));
+}
+
+// The renderer drawing with ours against the renderer drawing with SDL's blitters: fills at
+// fractions of pixels, negative and tiny sizes, copies with and without mods from pictures
+// in both byte orders, clipped, over a see-through clear and over what SDL still draws; a
+// whole frame and then frames redrawn where they changed. Offscreen, and in windows (SDL
+// queues their drawing, so ours must wait for what is queued before it).
+class SameFramesAsSdl : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SameFramesAsSdl, FillsAndCopies) {
+  const bool window = GetParam();
+  std::unique_ptr<SdlRenderer> ours, sdl;
+  if (window) {
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    WindowOptions options;
+    options.width = 160;
+    options.height = 200;
+    options.prefer_software = true;
+    options.vsync = false;
+    ours = SdlRenderer::CreateWindow(options);
+    sdl = SdlRenderer::CreateWindow(options);
+  } else {
+    ours = SdlRenderer::CreateOffscreen({160, 200});
+    sdl = SdlRenderer::CreateOffscreen({160, 200});
+  }
+  ASSERT_TRUE(ours && sdl);
+  sdl->sdlBlends(true);
+  std::mt19937 rng(21);
+  Surface argb = Make(40, 30, kArgb), abgr = Make(40, 30, kAbgr);
+  Randomize(argb.get(), rng, true);
+  Runs(abgr.get(), rng);
+  struct Side {
+    SdlRenderer* renderer;
+    std::shared_ptr<Texture> a, b;
+  };
+  Side sides[] = {{ours.get(), ours->CreateTexture(argb.get()), ours->CreateTexture(abgr.get())},
+                  {sdl.get(), sdl->CreateTexture(argb.get()), sdl->CreateTexture(abgr.get())}};
+  auto frame = [](const Side& side, int step) {
+    DrawList list;
+    list.clear = {30, 60, 90, 200};
+    auto fill = [&](FRectPx dst, Rgba8 color) {
+      DrawCommand c;
+      c.kind = DrawCommand::Kind::Fill;
+      c.dst = dst;
+      c.color = color;
+      list.commands.push_back(c);
+    };
+    auto copy = [&](const std::shared_ptr<Texture>& t, FRectPx src, float x, float y, Rgba8 color) {
+      DrawCommand c;
+      c.texture = t.get();
+      c.texture_id = t->id();
+      c.src = src;
+      c.dst = {x, y, src.w, src.h};
+      c.color = color;
+      list.commands.push_back(c);
+      list.textures.push_back(t);
+    };
+    fill({0, 0, 120, 20}, {200, 180, 20, 255});
+    fill({10.7f, 5.2f, 30.6f, 20.9f}, {255, 0, 128, 100});
+    fill({-3.5f, 60.5f, 20, 0.3f}, {0, 255, 0, 1});
+    fill({50, 50, -4, -9}, {9, 99, 199, 254});
+    copy(side.a, {0, 0, 40, 30}, 12.6f + static_cast<float>(step), 8.3f, {});
+    copy(side.b, {0, 0, 40, 30}, 70, 40, {});
+    copy(side.a, {5, 4, 30, 20}, -6, 70, {200, 100, 50, 180});
+    copy(side.b, {0, 0, 40, 30}, 135, -7, {255, 255, 255, 77});
+    DrawCommand clipped = list.commands[5];
+    clipped.clipped = true;
+    clipped.clip = {80, 50, 14, 9};
+    clipped.dst.x -= 9;
+    list.commands.push_back(clipped);
+    // Scaled: SDL draws it, queued; what ours draws over it must come after it.
+    copy(side.b, {0, 0, 40, 30}, 35, 35, {});
+    list.commands.back().dst.w = 60;
+    fill({30, 30, 60, 40}, {0, 0, 0, static_cast<Uint8>(120 + step)});
+    copy(side.a, {0, 0, 40, 30}, 40.2f, 36, {});
+    return list;
+  };
+  for (int step = 0; step < 3; ++step) {
+    for (const Side& side : sides) side.renderer->Submit(frame(side, step));
+    ASSERT_EQ(testing::RendererPixels(*ours), testing::RendererPixels(*sdl)) << "frame " << step;
+  }
+  EXPECT_EQ(ours->partialFrames(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, SameFramesAsSdl, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "window" : "offscreen"); });
 
 }  // namespace
 }  // namespace engine
