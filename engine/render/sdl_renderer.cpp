@@ -495,6 +495,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindow(const WindowOptions& opti
                              std::chrono::duration<double>(1.0 / fps)),
                          std::chrono::steady_clock::now());
   SDL_AddEventWatch(&SdlRenderer::OnWindowEvent, r.get());
+  r->input_ = WindowInputOf(r->window_);
   LogInfo("Renderer: " + r->name_ + (r->vsync_ ? " with vsync" : " with a frame limiter"));
   return r;
 }
@@ -764,12 +765,21 @@ void SdlRenderer::Present() {
   // (software, Xvfb), so an idle screen sleeps most of each frame.
   // One clock read and one sleep a frame; the wait reported is the one asked for.
   const auto now = std::chrono::steady_clock::now();
-  const auto deadline = pacer_.Next(now);
+  auto deadline = pacer_.Next(now);
   last_wait_ = {};
-  if (deadline > now) {
-    FramePacer::SleepUntil(deadline);
+  const bool still = pacer_.Still(drew_this_frame_ || dirty_);
+  if (deadline <= now) return;
+  if (still && input_.fd >= 0 && !InputQueued(input_)) {
+    // Nothing has changed on screen for a while: one wait across two slots, cut short by
+    // input, which the frame at its slot then takes as it would have at 60 frames a second.
+    const auto until = pacer_.idleDeadline();
+    const bool woke = FramePacer::WaitReadable(input_.fd, until - now);
+    deadline = pacer_.Resume(woke ? std::chrono::steady_clock::now() : until);
     last_wait_ = deadline - now;
+    if (!woke) return;
   }
+  FramePacer::SleepUntil(deadline);
+  last_wait_ = deadline - now;
 }
 
 SurfacePtr SdlRenderer::ReadPixels() {

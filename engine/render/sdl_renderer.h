@@ -12,6 +12,7 @@
 
 #include "engine/core/frame_pacer.h"
 #include "engine/render/renderer.h"
+#include "engine/render/window_input.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -101,6 +102,9 @@ class SdlRenderer final : public Renderer {
   std::uint64_t drawn_ = 0, skipped_ = 0, partial_ = 0;
   FramePacer pacer_;
   std::chrono::steady_clock::duration last_wait_{};
+  // Where the window's input arrives: a still screen waits on it instead of waking every
+  // frame (where it cannot be had, the loop wakes every frame).
+  WindowInput input_;
   static int OnWindowEvent(void* self, SDL_Event* event);
 };
 
