@@ -5,8 +5,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -129,7 +134,136 @@ struct Shader {
     const Uint32 top = tl.a >= 0 ? RoundByte(a + static_cast<float>(Byte(d, tl.a)) * rest) << tl.a : d & keep;
     d = (r << tl.r) | (g << tl.g) | (b << tl.b) | top;
   }
+
+  // n wholly covered pixels from d on, whose samples need no clamping.
+  void Run(Uint32* d, int n, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv) const {
+    for (int i = 0; i < n; ++i, u += du, v += dv) Pixel(d[i], u, v, 256);
+  }
 };
+
+#if defined(__SSE2__)
+// The same pixel for the usual layouts (alpha in the top byte of both, red and blue in place
+// or swapped), four channels at a time in 16-bit lanes. The filter rounds after each
+// direction and the blend works in 256ths, so a pixel may differ by one from the scalar one.
+template <bool kSwap>
+struct WideShader {
+  static constexpr std::uint64_t kAlphas = 0xFF000000FF000000ull;
+  Uint32 keep = 0;  // target bits left as they are (a target without alpha)
+  PixelLayout tl;
+  bool plain = false;
+  Rgba8 mod;
+  int spitch = 0;
+  const Uint8* sbase = nullptr;
+  __m128i full;  // the colour and alpha factors (256ths, target order) of a wholly covered pixel
+
+  // The factors for `cov` 256ths of a pixel: coverage times the alpha mod, times the colour mod.
+  __m128i Factors(Uint32 cov) const {
+    const Uint32 ka = cov * mod.a;
+    auto f = [&](Uint8 m) { return static_cast<short>((ka * m + 32512u) / 65025u); };
+    short lane[4] = {};
+    lane[tl.r / 8] = f(mod.r);
+    lane[tl.g / 8] = f(mod.g);
+    lane[tl.b / 8] = f(mod.b);
+    lane[3] = static_cast<short>((ka + 127u) / 255u);
+    return _mm_set_epi16(0, 0, 0, 0, lane[3], lane[2], lane[1], lane[0]);
+  }
+
+  // x / 255 rounded, exact for x up to 255 * 255.
+  [[gnu::always_inline]] static inline __m128i Div255(__m128i x) {
+    const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  }
+
+  [[gnu::always_inline]] static inline __m128i Premultiply(__m128i c) {
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+    const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    a = _mm_or_si128(_mm_andnot_si128(alpha_lanes, a), _mm_and_si128(alpha_lanes, _mm_set1_epi16(255)));
+    return Div255(_mm_mullo_epi16(c, a));
+  }
+
+  // The bilinear sample at (tu, tv) (256ths of a texel), premultiplied and in the target's
+  // order, in the low four 16-bit lanes. False when all four texels are wholly transparent;
+  // `opaque` when all four are wholly opaque (the sample is then too).
+  [[gnu::always_inline]] inline bool Sample(Uint32 tu, Uint32 tv, __m128i* out, bool* opaque) const {
+    const Uint32 wx = tu & 0xFFu, wy = tv & 0xFFu;
+    const Uint8* r0 = sbase + static_cast<std::ptrdiff_t>(tv >> 8) * spitch + static_cast<std::ptrdiff_t>(tu >> 8) * 4;
+    const Uint8* r1 = wy != 0 ? r0 + spitch : r0;
+    // Each row's two texels; the second is not read where it has no weight (it may lie
+    // past the picture).
+    std::uint64_t p0 = 0, p1 = 0;
+    if (wx != 0) [[likely]] {
+      std::memcpy(&p0, r0, 8);
+      std::memcpy(&p1, r1, 8);
+    } else {
+      Uint32 c0 = 0, c1 = 0;
+      std::memcpy(&c0, r0, 4);
+      std::memcpy(&c1, r1, 4);
+      p0 = c0 * 0x100000001ull;
+      p1 = c1 * 0x100000001ull;
+    }
+    if (((p0 | p1) & kAlphas) == 0) return false;
+    const __m128i zero = _mm_setzero_si128(), k128 = _mm_set1_epi16(128), k256 = _mm_set1_epi16(256);
+    __m128i top = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(p0)), zero);
+    __m128i bottom = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(p1)), zero);
+    *opaque = (p0 & p1 & kAlphas) == kAlphas;
+    if (!*opaque) {
+      top = Premultiply(top);
+      bottom = Premultiply(bottom);
+    }
+    // Down between the rows, then across between the two columns.
+    const __m128i down = _mm_set1_epi16(static_cast<short>(wy));
+    __m128i col = _mm_add_epi16(_mm_mullo_epi16(top, _mm_sub_epi16(k256, down)), _mm_mullo_epi16(bottom, down));
+    col = _mm_srli_epi16(_mm_add_epi16(col, k128), 8);
+    const __m128i across = _mm_set1_epi32(static_cast<int>((wx << 16) | (256 - wx)));
+    col = _mm_mullo_epi16(col, _mm_shufflelo_epi16(_mm_shufflehi_epi16(across, 0x55), 0x00));
+    __m128i p = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(col, _mm_srli_si128(col, 8)), k128), 8);
+    if constexpr (kSwap) p = _mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 0, 1, 2));
+    *out = p;
+    return true;
+  }
+
+  // The premultiplied sample p, times the factors k, over the pixel d.
+  [[gnu::always_inline]] inline void Blend(Uint32& d, __m128i p, __m128i k) const {
+    const __m128i zero = _mm_setzero_si128(), k128 = _mm_set1_epi16(128);
+    const __m128i s = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, k), k128), 8);
+    const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(s, 0xFF));
+    const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d)), zero);
+    Store(d, _mm_add_epi16(s, Div255(_mm_mullo_epi16(under, rest))));
+  }
+
+  [[gnu::always_inline]] inline void Store(Uint32& d, __m128i p) const {
+    const auto out = static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
+    d = (out & ~keep) | (d & keep);
+  }
+
+  static Uint32 Texel256(std::int64_t c) { return static_cast<Uint32>((c + (1 << (kFrac - 9))) >> (kFrac - 8)); }
+
+  // One pixel at the edge: `cov` 256ths of it covered.
+  void Pixel(Uint32& d, std::int64_t u, std::int64_t v, Uint32 cov) const {
+    __m128i p;
+    bool opaque = false;
+    if (Sample(Texel256(u), Texel256(v), &p, &opaque)) Blend(d, p, cov == 256 ? full : Factors(cov));
+  }
+
+  // n wholly covered pixels from d on, whose samples need no clamping: their coordinates
+  // stay within the picture, so 32 bits hold them (and wrapping steps land on them exactly).
+  void Run(Uint32* d, int n, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv) const {
+    const Uint32 half = 1u << (kFrac - 9);
+    Uint32 uu = static_cast<Uint32>(u) + half, vv = static_cast<Uint32>(v) + half;
+    const Uint32 su = static_cast<Uint32>(du), sv = static_cast<Uint32>(dv);
+    for (int i = 0; i < n; ++i, uu += su, vv += sv) {
+      __m128i p;
+      bool opaque = false;
+      if (!Sample(uu >> (kFrac - 8), vv >> (kFrac - 8), &p, &opaque)) continue;
+      if (opaque && plain) {
+        Store(d[i], p);
+      } else {
+        Blend(d[i], p, full);
+      }
+    }
+  }
+};
+#endif
 
 // The turn's cosine and sine; quarter turns exactly, so they move whole pixels.
 void Turn(double angle, double* cs, double* sn) {
@@ -319,7 +453,11 @@ bool BlitTurned(const SoftImage& image, const TurnedCopy& copy, SDL_Surface* tar
     std::int64_t u = U0 + y * Uxy + xa * Uxx, v = V0 + y * Vyy + xa * Vyx;
     for (int x = xa; x < xb; ++x, lx += Lxx, ly += Lyx, u += Uxx, v += Vyx) {
       if (x == ia) {
-        for (; x < ib; ++x, lx += Lxx, ly += Lyx, u += Uxx, v += Vyx) shade.Pixel(drow[x], u, v, 256);
+        // Stepping adds what the row's origin plus x steps would give: the same values.
+        shade.Run(drow + ia, ib - ia, u, v, Uxx, Vyx);
+        const int n = ib - ia;
+        x = ib;
+        lx += n * Lxx, ly += n * Lyx, u += n * Uxx, v += n * Vyx;
         if (x == xb) break;
       }
       // How much of the pixel the rectangle covers, by its distance to each edge.
@@ -332,12 +470,39 @@ bool BlitTurned(const SoftImage& image, const TurnedCopy& copy, SDL_Surface* tar
   }
   };
   // The common byte orders get a loop of their own.
-  if (sl.r == tl.r && sl.g == tl.g && sl.b == tl.b) {
+  const bool same = sl.r == tl.r && sl.g == tl.g && sl.b == tl.b;
+  const bool swapped = sl.g == 8 && tl.g == 8 && sl.a == 24 &&
+                       ((sl.r == 16 && sl.b == 0 && tl.r == 0 && tl.b == 16) ||
+                        (sl.r == 0 && sl.b == 16 && tl.r == 16 && tl.b == 0));
+#if defined(__SSE2__)
+  auto wide = [&](auto& shade) {
+    shade.keep = tl.a >= 0 ? 0u : ~((0xFFu << tl.r) | (0xFFu << tl.g) | (0xFFu << tl.b));
+    shade.tl = tl;
+    shade.plain = mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255;
+    shade.mod = mod;
+    shade.spitch = image.pitch;
+    shade.sbase = static_cast<const Uint8*>(image.pixels) + static_cast<std::ptrdiff_t>(sy) * image.pitch +
+                  static_cast<std::ptrdiff_t>(sx) * 4;
+    shade.full = shade.Factors(256);
+    rows(shade);
+  };
+  if (sl.a == 24 && (tl.a == 24 || tl.a < 0) && (same || swapped)) {
+    if (same) {
+      WideShader<false> shade;
+      wide(shade);
+    } else {
+      WideShader<true> shade;
+      wide(shade);
+    }
+    if (locked) SDL_UnlockSurface(target);
+    return true;
+  }
+#endif
+  if (same) {
     Shader<Order::kSame> shade;
     setUp(shade);
     rows(shade);
-  } else if (sl.g == 8 && tl.g == 8 && sl.a == 24 && ((sl.r == 16 && sl.b == 0 && tl.r == 0 && tl.b == 16) ||
-                                                       (sl.r == 0 && sl.b == 16 && tl.r == 16 && tl.b == 0))) {
+  } else if (swapped) {
     Shader<Order::kSwapRedBlue> shade;
     setUp(shade);
     rows(shade);
