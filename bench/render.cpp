@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,16 +134,20 @@ BENCHMARK(BM_SoftwareFrameOneCatMoves)->Arg(0)->Arg(1)->Unit(benchmark::kMicrose
 // One turned cat part (100 x 103, a rounded shape with see-through corners, -6 degrees,
 // filtered) drawn into a 450 x 800 software surface, as the play board's cats are each frame.
 // Arg 0: SDL_RenderCopyExF on SDL's software renderer (with the flush that runs it); arg 1:
-// our blit into the same surface.
+// our blit into the same surface; arg 2: our blit of a part whose rim fades out over its
+// outer 20 pixels (see-through texels take the longer way). Items: pixels of the part.
 void BM_TurnedCatPart(benchmark::State& state) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 450, 800, 32, SDL_PIXELFORMAT_RGB888);
   SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, 100, 103, 32, SDL_PIXELFORMAT_ABGR8888);
+  const bool soft = state.range(0) == 2;
   for (int y = 0; y < part->h; ++y) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(part->pixels) + y * part->pitch);
     for (int x = 0; x < part->w; ++x) {
       const int dx = x - 50, dy = y - 51;
-      const bool inside = dx * dx + dy * dy < 50 * 50;
-      row[x] = inside ? 0xFF000000u | static_cast<Uint32>(x * 2) << 16 | static_cast<Uint32>(y * 2) << 8 | 0x60u : 0u;
+      const int d2 = dx * dx + dy * dy;
+      Uint32 a = d2 < 50 * 50 ? 255u : 0u;
+      if (soft && d2 > 30 * 30) a = static_cast<Uint32>(std::max(0.0, 255 * (50 - std::sqrt(d2)) / 20));
+      row[x] = a == 0 ? 0u : a << 24 | static_cast<Uint32>(x * 2) << 16 | static_cast<Uint32>(y * 2) << 8 | 0x60u;
     }
   }
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
@@ -175,12 +181,13 @@ void BM_TurnedCatPart(benchmark::State& state) {
       benchmark::ClobberMemory();
     }
   }
+  state.SetItemsProcessed(state.iterations() * part->w * part->h);
   if (texture != nullptr) SDL_DestroyTexture(texture);
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(part);
   SDL_FreeSurface(target);
 }
-BENCHMARK(BM_TurnedCatPart)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnedCatPart)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // One cat part (100 x 103, a round shape with a soft edge and see-through corners) copied 1:1
 // into a 450 x 800 surface laid out as the window's under X, as the board's still cats are

@@ -297,13 +297,19 @@ Box Bounds(const DrawCommand& c, const DrawList& list, const Box& screen, bool c
   return Intersect(b, screen);
 }
 
-// True when SDL draws the command pixel for pixel (a fill, or a copy without scaling,
-// turning or mirroring), so that a clip through it leaves the pixels it does draw as they
-// would be without the clip. Scaled, turned and mirrored copies and triangles are sampled
-// from where the clipped part starts, so they are only ever drawn whole.
-bool ClipsExactly(const DrawCommand& c) {
+// True when the command is drawn pixel for pixel (a fill, a copy without scaling, turning or
+// mirroring, or a turned or mirrored copy our own blit draws, which works out each pixel from
+// its own position), so that a clip through it leaves the pixels it does draw as they would
+// be without the clip. SDL samples scaled, turned and mirrored copies and triangles from where
+// the clipped part starts, so those are only ever drawn whole. `turned_ours` as for Bounds:
+// it must agree with DrawOne's choice of blit.
+bool ClipsExactly(const DrawCommand& c, bool turned_ours) {
   if (c.kind == DrawCommand::Kind::Fill) return true;
-  if (c.kind != DrawCommand::Kind::Texture || c.angle != 0 || c.flip_x || c.flip_y) return false;
+  if (c.kind != DrawCommand::Kind::Texture) return false;
+  if (c.angle != 0 || c.flip_x || c.flip_y) {
+    const auto* t = dynamic_cast<const SdlTexture*>(c.texture);
+    return turned_ours && t != nullptr && t->readable && TurnsOurs(c);
+  }
   return static_cast<int>(c.dst.w) == static_cast<int>(c.src.w + 0.5f) &&
          static_cast<int>(c.dst.h) == static_cast<int>(c.src.h + 0.5f);
 }
@@ -326,7 +332,7 @@ std::size_t FirstShown(const DrawList& list, const Box& screen) {
   if (list.clear.a != 255) return 0;
   for (std::size_t i = list.commands.size(); i-- > 0;) {
     const DrawCommand& c = list.commands[i];
-    if (c.color.a != 255 || !ClipsExactly(c)) continue;
+    if (c.color.a != 255 || !ClipsExactly(c, false)) continue;
     if (c.clipped && !Inside(screen, FromRect(c.clip))) continue;
     if (c.kind == DrawCommand::Kind::Texture) {
       const auto* t = dynamic_cast<const SdlTexture*>(c.texture);
@@ -595,7 +601,7 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
   std::vector<std::size_t> whole_only;  // the commands drawn only whole, that reach the screen
   for (std::size_t i = 0; i < list.commands.size(); ++i) {
     bounds[i] = Bounds(list.commands[i], list, screen, !whole_copies_, turned_ours);
-    if (!bounds[i].empty() && !ClipsExactly(list.commands[i])) whole_only.push_back(i);
+    if (!bounds[i].empty() && !ClipsExactly(list.commands[i], turned_ours)) whole_only.push_back(i);
   }
   const std::size_t n = std::max(list.commands.size(), last_.commands.size());
   for (std::size_t i = 0; i < n; ++i) {
