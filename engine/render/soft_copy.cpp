@@ -148,8 +148,13 @@ struct Simd {
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
     const __m128i alpha = _mm_and_si128(s, amask);
     const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
-    if (kRule != Rule::kModulated || kTargetAlpha) {
-      if (_mm_movemask_epi8(clear) == 0xFFFF) return;
+    if (_mm_movemask_epi8(clear) == 0xFFFF) {
+      // Nothing shows; only a modulated copy into a target without alpha clears the top byte.
+      if (kRule == Rule::kModulated && !kTargetAlpha) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), _mm_andnot_si128(amask, d));
+      }
+      return;
     }
     s = Order(s);
     if (kRule != Rule::kModulated) {
