@@ -88,7 +88,8 @@ BENCHMARK(BM_Frame600Sprites60Texts)->Unit(benchmark::kMillisecond);
 
 // A waiting screen on the software renderer: a full-screen panel, 200 still sprites and one
 // cat that moves a little every frame (as the play board's cats do). Arg 1 lets the backend
-// redraw only what changed; arg 0 forces a whole draw every frame, as drawing used to.
+// redraw only what changed; arg 0 forces a whole draw every frame, as drawing used to; arg 2
+// is arg 1 with 1:1 copies and fills drawn by SDL's blitters instead of ours.
 void BM_SoftwareFrameOneCatMoves(benchmark::State& state) {
   App app;
   auto renderer = SdlRenderer::CreateOffscreen({720, 1280});
@@ -120,7 +121,8 @@ void BM_SoftwareFrameOneCatMoves(benchmark::State& state) {
   catSprite->sprite(Sprite::Load("demo/cat"));
   catSprite->sortingOrder(2);
   rs->OnDraw();  // warm the caches
-  const bool partial = state.range(0) == 1;
+  const bool partial = state.range(0) >= 1;
+  sdl->sdlBlends(state.range(0) == 2);
   int frame = 0;
   for (auto _ : state) {
     cat->transform().localPosition({-2.5f + 0.02f * static_cast<float>(frame++ % 10), -5, 0});
@@ -129,7 +131,7 @@ void BM_SoftwareFrameOneCatMoves(benchmark::State& state) {
   }
   state.counters["partial_frames"] = static_cast<double>(sdl->partialFrames());
 }
-BENCHMARK(BM_SoftwareFrameOneCatMoves)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoftwareFrameOneCatMoves)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // One turned cat part (100 x 103, a rounded shape with see-through corners, -6 degrees,
 // filtered) drawn into a 450 x 800 software surface, as the play board's cats are each frame.
@@ -234,6 +236,33 @@ void BM_PlainCatPart(benchmark::State& state) {
   SDL_FreeSurface(target);
 }
 BENCHMARK(BM_PlainCatPart)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// A see-through dim panel (120 x 200, alpha 160) blended over a 450 x 800 surface laid out as
+// the window's under X, as the tutorial's panels are over each changed area. Arg 0:
+// SDL_RenderFillRect on SDL's software renderer (with the flush that runs it); arg 1: ours.
+void BM_DimFill(benchmark::State& state) {
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 450, 800, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  if (renderer == nullptr) {
+    state.SkipWithError("no software renderer");
+  } else if (state.range(0) == 0) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 160);
+    const SDL_Rect rect{100, 300, 120, 200};
+    for (auto _ : state) {
+      SDL_RenderFillRect(renderer, &rect);
+      SDL_RenderFlush(renderer);
+    }
+  } else {
+    for (auto _ : state) {
+      FillPlain({100, 300, 120, 200}, {0, 0, 0, 160}, true, target, {0, 0, 450, 800});
+      benchmark::ClobberMemory();
+    }
+  }
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(target);
+}
+BENCHMARK(BM_DimFill)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // An idle screen in a real window (run under Xvfb or a desktop): 600 frames, about 10 s at
 // 60 frames a second. CPU time over real time is the idle cost of one core.

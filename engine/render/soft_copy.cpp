@@ -3,11 +3,15 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace engine {
@@ -103,8 +107,12 @@ inline __m128i Div255(__m128i x) {
 }
 
 template <Rule kRule, bool kSwap, bool kTargetAlpha>
+struct Simd8;
+
+template <Rule kRule, bool kSwap, bool kTargetAlpha>
 struct Simd {
   static constexpr bool kOn = true;
+  using Eight = Simd8<kRule, kSwap, kTargetAlpha>;
   __m128i mod = _mm_set1_epi16(255);  // b, g, r, a per pixel
 
   void Mod(Rgba8 m) { mod = _mm_set_epi16(m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b); }
@@ -148,8 +156,13 @@ struct Simd {
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
     const __m128i alpha = _mm_and_si128(s, amask);
     const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
-    if (kRule != Rule::kModulated || kTargetAlpha) {
-      if (_mm_movemask_epi8(clear) == 0xFFFF) return;
+    if (_mm_movemask_epi8(clear) == 0xFFFF) {
+      // Nothing shows; only a modulated copy into a target without alpha clears the top byte.
+      if (kRule == Rule::kModulated && !kTargetAlpha) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), _mm_andnot_si128(amask, d));
+      }
+      return;
     }
     s = Order(s);
     if (kRule != Rule::kModulated) {
@@ -171,6 +184,113 @@ struct Simd {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), out);
   }
 };
+#if defined(__x86_64__) || defined(__i386__)
+// The same eight pixels at a time, on processors that have AVX2 (checked when drawing). Its
+// unpacking and packing work within each half of a register, so pixels keep their places.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+inline __m256i Broadcast3x(__m256i v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
+
+inline __m256i Div255x(__m256i x) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+template <Rule kRule, bool kSwap, bool kTargetAlpha>
+struct Simd8 {
+  __m256i mod;  // b, g, r, a per pixel; set by Mod before drawing
+
+  void Mod(Rgba8 m) { mod = _mm256_set_epi16(m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b); }
+
+  inline __m256i Order(__m256i s) const {
+    if constexpr (kSwap) {
+      const __m256i lanes = _mm256_set1_epi32(static_cast<int>(kLanes));
+      const __m256i rb = _mm256_and_si256(s, lanes);
+      return _mm256_or_si256(_mm256_andnot_si256(lanes, s), _mm256_or_si256(_mm256_srli_epi32(rb, 16), _mm256_slli_epi32(rb, 16)));
+    } else {
+      return s;
+    }
+  }
+
+  // Four pixels in 16-bit lanes (two in each half).
+  inline __m256i Two(__m256i s, __m256i d) const {
+    const __m256i top = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+    if constexpr (kRule == Rule::kSameOrder) {
+      const __m256i a = Broadcast3x(s);
+      const __m256i s1 = _mm256_or_si256(s, _mm256_and_si256(top, _mm256_set1_epi16(255)));
+      return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s1, a), 8),
+                           _mm256_srli_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a)), 8));
+    } else if constexpr (kRule == Rule::kSwapped) {
+      const __m256i a = Broadcast3x(s);
+      // Top lane: (d * (255 - a) + 256 * a) >> 8 is a + d * (255 - a) / 256 rounded down.
+      const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(256), _mm256_add_epi16(a, _mm256_srli_epi16(top, 15)));
+      const __m256i q = _mm256_or_si256(_mm256_andnot_si256(top, s), _mm256_and_si256(top, _mm256_set1_epi16(256)));
+      return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d, keep), _mm256_mullo_epi16(q, a)), 8);
+    } else {
+      const __m256i v = Div255x(_mm256_mullo_epi16(s, mod));
+      const __m256i a = Broadcast3x(v);
+      const __m256i c = Div255x(_mm256_mullo_epi16(_mm256_or_si256(_mm256_andnot_si256(top, v), _mm256_and_si256(top, _mm256_set1_epi16(255))), a));
+      const __m256i out = _mm256_add_epi16(c, Div255x(_mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a))));
+      return kTargetAlpha ? out : _mm256_andnot_si256(top, out);
+    }
+  }
+
+  inline void Eight(const Uint32* sp, Uint32* dp) const {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sp));
+    const __m256i alpha = _mm256_and_si256(s, amask);
+    const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
+    if (_mm256_movemask_epi8(clear) == -1) {
+      // Nothing shows; only a modulated copy into a target without alpha clears the top byte.
+      if (kRule == Rule::kModulated && !kTargetAlpha) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), _mm256_andnot_si256(amask, d));
+      }
+      return;
+    }
+    s = Order(s);
+    if (kRule != Rule::kModulated) {
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, amask)) == -1) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), s);
+        return;
+      }
+    }
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp));
+    const __m256i lo = Two(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+    const __m256i hi = Two(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+    __m256i out = _mm256_packus_epi16(lo, hi);
+    if (kRule != Rule::kModulated) {
+      // Clear texels keep the target; opaque ones are copied.
+      const __m256i opaque = _mm256_cmpeq_epi32(alpha, amask);
+      out = _mm256_or_si256(_mm256_and_si256(clear, d), _mm256_andnot_si256(clear, out));
+      out = _mm256_or_si256(_mm256_and_si256(opaque, s), _mm256_andnot_si256(opaque, out));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), out);
+  }
+};
+
+template <typename Op, typename Four, typename Eight>
+void RowsAvx2(const Uint8* src, int spitch, Uint8* dst, int dpitch, int w, int h, const Op& one, const Four& four,
+              const Eight& eight) {
+  for (int y = 0; y < h; ++y) {
+    const auto* s = reinterpret_cast<const Uint32*>(src + static_cast<std::ptrdiff_t>(y) * spitch);
+    auto* d = reinterpret_cast<Uint32*>(dst + static_cast<std::ptrdiff_t>(y) * dpitch);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) eight.Eight(s + x, d + x);
+    if (x + 4 <= w) four.Four(s + x, d + x), x += 4;
+    for (; x < w; ++x) d[x] = one(s[x], d[x]);
+  }
+}
+#pragma GCC pop_options
+
+std::atomic<bool> g_without_avx2{false};
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has && !g_without_avx2.load(std::memory_order_relaxed);
+}
+#define PURRVALE_SOFT_COPY_AVX2 1
+#endif
 #else
 template <Rule kRule, bool kSwap, bool kTargetAlpha>
 struct Simd {
@@ -242,6 +362,14 @@ struct FillOver {
 
 }  // namespace
 
+void BlendWithoutAvx2(bool off) {
+#if defined(PURRVALE_SOFT_COPY_AVX2)
+  g_without_avx2 = off;
+#else
+  (void)off;
+#endif
+}
+
 bool FillsPlain(const SDL_Surface* target) {
   if (target == nullptr || target->format == nullptr || SDL_MUSTLOCK(target)) return false;
   const Uint32 f = target->format->format;
@@ -305,6 +433,14 @@ bool BlendPlain(const SoftImage& image, const PlainCopy& copy, SDL_Surface* targ
   const Rgba8 m = copy.color;
   auto rows = [&](const auto& one, auto four) {
     four.Mod(m);
+#if defined(PURRVALE_SOFT_COPY_AVX2)
+    if (HasAvx2()) {
+      typename decltype(four)::Eight eight;
+      eight.Mod(m);
+      RowsAvx2(src, image.pitch, dst, target->pitch, iw, ih, one, four, eight);
+      return;
+    }
+#endif
     Rows(src, image.pitch, dst, target->pitch, iw, ih, one, four);
   };
   if (m.r == 255 && m.g == 255 && m.b == 255 && m.a == 255) {

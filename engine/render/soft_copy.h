@@ -31,6 +31,10 @@ bool BlendsPlain(const PixelLayout& image, const SDL_Surface* target);
 // False, with nothing drawn, when BlendsPlain is false (the caller lets SDL draw it).
 bool BlendPlain(const SoftImage& image, const PlainCopy& copy, SDL_Surface* target, const IRectPx& clip);
 
+// Blends four pixels at a time (SSE2) even where the processor has AVX2, for eight (for the
+// tests, which hold both against SDL).
+void BlendWithoutAvx2(bool off);
+
 // True when FillPlain draws into `target`.
 bool FillsPlain(const SDL_Surface* target);
 

@@ -59,6 +59,14 @@ SoftImage View(SDL_Surface* s) {
   return image;
 }
 
+// Blends four pixels at a time while it lives, where the processor could do eight.
+struct FourAtATime {
+  explicit FourAtATime(bool on) { BlendWithoutAvx2(on); }
+  ~FourAtATime() { BlendWithoutAvx2(false); }
+  FourAtATime(const FourAtATime&) = delete;
+  FourAtATime& operator=(const FourAtATime&) = delete;
+};
+
 struct PixelsCase {
   const char* name;
   Uint32 picture, target;
@@ -68,7 +76,7 @@ struct PixelsCase {
 class SameBytesAsSdl : public ::testing::TestWithParam<PixelsCase> {};
 
 // Several placements each: whole, a part of the picture, a clip through it, part off every
-// edge of the target.
+// edge of the target; eight pixels at a time where the processor can, and four.
 TEST_P(SameBytesAsSdl, EveryAlphaEveryPlacement) {
   const PixelsCase& c = GetParam();
   struct Placement {
@@ -82,47 +90,50 @@ TEST_P(SameBytesAsSdl, EveryAlphaEveryPlacement) {
       {{0, 0, 300, 40}, 150, 50, {0, 0, 320, 64}},   {{3, 2, 290, 37}, 1, 1, {290, 0, 30, 64}},
   };
   std::mt19937 rng(0x5eed);
-  for (const bool runs : {false, true}) {
-    for (const Placement& p : placements) {
-      Surface picture = Make(300, 40, c.picture);
-      if (runs) {
-        Runs(picture.get(), rng);
-      } else {
-        Randomize(picture.get(), rng, true);
-      }
-      Surface ours = Make(320, 64, c.target), theirs = Make(320, 64, c.target);
-      Randomize(ours.get(), rng, false);
-      std::memcpy(theirs->pixels, ours->pixels, static_cast<std::size_t>(ours->pitch) * 64);
+  for (const bool four : {false, true}) {
+    const FourAtATime guard(four);
+    for (const bool runs : {false, true}) {
+      for (const Placement& p : placements) {
+        Surface picture = Make(300, 40, c.picture);
+        if (runs) {
+          Runs(picture.get(), rng);
+        } else {
+          Randomize(picture.get(), rng, true);
+        }
+        Surface ours = Make(320, 64, c.target), theirs = Make(320, 64, c.target);
+        Randomize(ours.get(), rng, false);
+        std::memcpy(theirs->pixels, ours->pixels, static_cast<std::size_t>(ours->pitch) * 64);
 
-      SDL_Renderer* r = SDL_CreateSoftwareRenderer(theirs.get());
-      ASSERT_NE(r, nullptr);
-      SDL_Texture* t = SDL_CreateTexture(r, c.picture, SDL_TEXTUREACCESS_STREAMING, 300, 40);
-      ASSERT_NE(t, nullptr);
-      SDL_UpdateTexture(t, nullptr, picture->pixels, picture->pitch);
-      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureColorMod(t, c.mod.r, c.mod.g, c.mod.b);
-      SDL_SetTextureAlphaMod(t, c.mod.a);
-      SDL_RenderSetClipRect(r, &p.clip);
-      const SDL_Rect dst{p.x, p.y, p.src.w, p.src.h};
-      SDL_RenderCopy(r, t, &p.src, &dst);
-      SDL_RenderFlush(r);
-      SDL_DestroyTexture(t);
-      SDL_DestroyRenderer(r);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(theirs.get());
+        ASSERT_NE(r, nullptr);
+        SDL_Texture* t = SDL_CreateTexture(r, c.picture, SDL_TEXTUREACCESS_STREAMING, 300, 40);
+        ASSERT_NE(t, nullptr);
+        SDL_UpdateTexture(t, nullptr, picture->pixels, picture->pitch);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(t, c.mod.r, c.mod.g, c.mod.b);
+        SDL_SetTextureAlphaMod(t, c.mod.a);
+        SDL_RenderSetClipRect(r, &p.clip);
+        const SDL_Rect dst{p.x, p.y, p.src.w, p.src.h};
+        SDL_RenderCopy(r, t, &p.src, &dst);
+        SDL_RenderFlush(r);
+        SDL_DestroyTexture(t);
+        SDL_DestroyRenderer(r);
 
-      PlainCopy copy{p.src.x, p.src.y, p.src.w, p.src.h, p.x, p.y, c.mod};
-      ASSERT_TRUE(BlendPlain(View(picture.get()), copy, ours.get(), {p.clip.x, p.clip.y, p.clip.w, p.clip.h}));
-      int wrong = 0;
-      for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 320; ++x) {
-          const Uint32 a = Row(ours.get(), y)[x], b = Row(theirs.get(), y)[x];
-          if (a == b) continue;
-          if (wrong++ < 3) {
-            ADD_FAILURE() << std::hex << "at " << std::dec << x << "," << y << std::hex << " ours " << a << " SDL's " << b
-                          << (runs ? " (runs)" : "") << " placed at " << std::dec << p.x << "," << p.y;
+        PlainCopy copy{p.src.x, p.src.y, p.src.w, p.src.h, p.x, p.y, c.mod};
+        ASSERT_TRUE(BlendPlain(View(picture.get()), copy, ours.get(), {p.clip.x, p.clip.y, p.clip.w, p.clip.h}));
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y) {
+          for (int x = 0; x < 320; ++x) {
+            const Uint32 a = Row(ours.get(), y)[x], b = Row(theirs.get(), y)[x];
+            if (a == b) continue;
+            if (wrong++ < 3) {
+              ADD_FAILURE() << std::hex << "at " << std::dec << x << "," << y << std::hex << " ours " << a << " SDL's " << b
+                            << (runs ? " (runs)" : "") << " placed at " << std::dec << p.x << "," << p.y;
+            }
           }
         }
+        ASSERT_EQ(wrong, 0) << "pixels differing from SDL's" << (four ? " four at a time" : "");
       }
-      ASSERT_EQ(wrong, 0) << "pixels differing from SDL's";
     }
   }
 }
