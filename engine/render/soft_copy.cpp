@@ -10,7 +10,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #endif
 
@@ -184,7 +184,7 @@ struct Simd {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), out);
   }
 };
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 // The same eight pixels at a time, on processors that have AVX2 (checked when drawing). Its
 // unpacking and packing work within each half of a register, so pixels keep their places.
 #pragma GCC push_options

@@ -4,9 +4,10 @@
 //
 // SDL picks one of several blitters for a blended copy, by the formats and by whether a
 // colour or alpha mod is set, and each rounds its own way; a frame drawn partly by SDL and
-// partly by us must not show where one stops. Each formula below was fitted to SDL 2's output
-// over every alpha value and checked byte for byte by the tests; what they do not cover
-// (other formats, other blend modes) stays with SDL.
+// partly by us must not show where one stops. Each rule in soft_copy.cpp was fitted to the
+// output of the SDL 2 we build with (2.26) over every alpha value, and the tests hold it byte
+// for byte against the SDL they run with (an SDL that rounds differently fails them); what
+// the rules do not cover (other formats, other blend modes) stays with SDL.
 
 #include "engine/render/soft_blit.h"
 
