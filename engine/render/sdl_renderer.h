@@ -64,6 +64,9 @@ class SdlRenderer final : public Renderer {
   // Turned and mirrored copies drawn by SDL's own software path, as they used to be (the
   // reference the benchmarks and tests hold ours against).
   void sdlTurnedCopies(bool on) { sdl_turned_ = on; }
+  // 1:1 copies and fills drawn by SDL's own blitters, as they used to be (the reference ours
+  // are held against).
+  void sdlBlends(bool on) { sdl_blends_ = on; }
   // Copies drawn from their whole picture, transparent parts included, as they used to be
   // (the reference for the tests); by default the software path draws only a picture's ink.
   void wholeCopies(bool on) { whole_copies_ = on; }
@@ -90,6 +93,7 @@ class SdlRenderer final : public Renderer {
   bool keeps_pixels_ = false;
   bool draw_hidden_ = false;  // software: the target holds the last frame when drawing starts
   bool sdl_turned_ = false;
+  bool sdl_blends_ = false;
   bool whole_copies_ = false;
   PixelSize last_size_{};
   struct Area {
