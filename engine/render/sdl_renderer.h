@@ -12,6 +12,7 @@
 
 #include "engine/core/frame_pacer.h"
 #include "engine/render/renderer.h"
+#include "engine/render/window_input.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -61,6 +62,9 @@ class SdlRenderer final : public Renderer {
   // Turned and mirrored copies drawn by SDL's own software path, as they used to be (the
   // reference the benchmarks and tests hold ours against).
   void sdlTurnedCopies(bool on) { sdl_turned_ = on; }
+  // 1:1 copies and fills drawn by SDL's own blitters, as they used to be (the reference ours
+  // are held against).
+  void sdlBlends(bool on) { sdl_blends_ = on; }
   // Copies drawn from their whole picture, transparent parts included, as they used to be
   // (the reference for the tests); by default the software path draws only a picture's ink.
   void wholeCopies(bool on) { whole_copies_ = on; }
@@ -84,6 +88,7 @@ class SdlRenderer final : public Renderer {
   bool keeps_pixels_ = false;
   bool draw_hidden_ = false;  // software: the target holds the last frame when drawing starts
   bool sdl_turned_ = false;
+  bool sdl_blends_ = false;
   bool whole_copies_ = false;
   PixelSize last_size_{};
   struct Area {
@@ -97,6 +102,9 @@ class SdlRenderer final : public Renderer {
   std::uint64_t drawn_ = 0, skipped_ = 0, partial_ = 0;
   FramePacer pacer_;
   std::chrono::steady_clock::duration last_wait_{};
+  // Where the window's input arrives: a still screen waits on it instead of waking every
+  // frame (where it cannot be had, the loop wakes every frame).
+  WindowInput input_;
   static int OnWindowEvent(void* self, SDL_Event* event);
 };
 
