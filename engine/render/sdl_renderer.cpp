@@ -773,7 +773,7 @@ void SdlRenderer::Present() {
   const auto now = std::chrono::steady_clock::now();
   auto deadline = pacer_.Next(now);
   last_wait_ = {};
-  const bool still = pacer_.Still(drew_this_frame_ || dirty_);
+  const bool still = pacer_.Still(drew_this_frame_ || dirty_ || (busy_ && busy_()));
   if (deadline <= now) return;
   if (still && input_.fd >= 0 && !InputQueued(input_)) {
     // Nothing has changed on screen for a while: one wait across two slots, cut short by

@@ -6,8 +6,10 @@
 //    any video driver).
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/frame_pacer.h"
@@ -68,6 +70,9 @@ class SdlRenderer final : public Renderer {
   // Copies drawn from their whole picture, transparent parts included, as they used to be
   // (the reference for the tests); by default the software path draws only a picture's ink.
   void wholeCopies(bool on) { whole_copies_ = on; }
+  // While `busy` answers true, the loop wakes every frame even on a still screen: for work
+  // that moves only when a frame polls it (transfers in flight).
+  void keepEveryFrameWhile(std::function<bool()> busy) { busy_ = std::move(busy); }
   // How long the last Present slept to hold the frame rate (the idle part of a frame).
   std::chrono::steady_clock::duration lastWait() const { return last_wait_; }
 
@@ -105,6 +110,7 @@ class SdlRenderer final : public Renderer {
   // Where the window's input arrives: a still screen waits on it instead of waking every
   // frame (where it cannot be had, the loop wakes every frame).
   WindowInput input_;
+  std::function<bool()> busy_;
   static int OnWindowEvent(void* self, SDL_Event* event);
 };
 

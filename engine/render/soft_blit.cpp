@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,12 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// Where the compiler can build code for a later vector unit than the baseline and pick it at
+// run time, four pixels go at a time on processors that have it.
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+#define PURRVALE_FOUR_AT_A_TIME 1
+#include <immintrin.h>
 #endif
 
 namespace engine {
@@ -146,6 +153,8 @@ struct Shader {
     for (int i = 0; i < n; ++i, u += du, v += dv) Pixel(d[i], u, v, 256);
   }
 };
+
+std::atomic<bool> four_at_a_time{true};
 
 #if defined(__SSE2__)
 // The same pixel for the usual layouts (alpha in the top byte of both, red and blue in place
@@ -318,6 +327,115 @@ struct WideShader {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(d), out);
   }
 
+#if PURRVALE_FOUR_AT_A_TIME
+  [[gnu::always_inline, gnu::target("avx2")]] static inline __m256i Div255(__m256i x) {
+    const __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+  }
+
+  [[gnu::always_inline, gnu::target("avx2")]] static inline __m256i Premultiply(__m256i c) {
+    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
+    const __m256i alpha_lanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+    a = _mm256_or_si256(_mm256_andnot_si256(alpha_lanes, a), _mm256_and_si256(alpha_lanes, _mm256_set1_epi16(255)));
+    return Div255(_mm256_mullo_epi16(c, a));
+  }
+
+  // What Two does for four pixels: each 128-bit half of the registers holds a pair, laid out
+  // as Two lays out its pair, so every pixel comes out as Two (and One) make it.
+  struct FourConstants {
+    __m256i last_column, next_row, last_row, offsets, factors, keep;
+  };
+
+  [[gnu::always_inline, gnu::target("avx2")]] inline void Four(Uint32* d, __m256i at, const FourConstants& k) const {
+    const __m256i t = _mm256_srli_epi32(at, kFrac - 8);
+    __m256i p = _mm256_packs_epi32(_mm256_srli_epi32(t, 8), _mm256_and_si256(t, _mm256_set1_epi32(255)));
+    const __m256i last = _mm256_cmpeq_epi16(p, k.last_column);
+    p = _mm256_add_epi16(_mm256_add_epi16(p, last),
+                         _mm256_and_si256(_mm256_slli_si256(last, 8), _mm256_set1_epi16(256)));
+    const __m256i below = _mm256_min_epi16(_mm256_add_epi16(p, k.next_row), k.last_row);
+    const __m256i top_at = _mm256_madd_epi16(p, k.offsets), bottom_at = _mm256_madd_epi16(below, k.offsets);
+    const __m128i t01 = _mm256_castsi256_si128(top_at), t23 = _mm256_extracti128_si256(top_at, 1);
+    const __m128i b01 = _mm256_castsi256_si128(bottom_at), b23 = _mm256_extracti128_si256(bottom_at, 1);
+    std::uint64_t top[4], bottom[4];
+    std::memcpy(&top[0], sbase + _mm_cvtsi128_si32(t01), 8);
+    std::memcpy(&top[1], sbase + _mm_extract_epi32(t01, 1), 8);
+    std::memcpy(&top[2], sbase + _mm_cvtsi128_si32(t23), 8);
+    std::memcpy(&top[3], sbase + _mm_extract_epi32(t23, 1), 8);
+    std::memcpy(&bottom[0], sbase + _mm_cvtsi128_si32(b01), 8);
+    std::memcpy(&bottom[1], sbase + _mm_extract_epi32(b01, 1), 8);
+    std::memcpy(&bottom[2], sbase + _mm_cvtsi128_si32(b23), 8);
+    std::memcpy(&bottom[3], sbase + _mm_extract_epi32(b23, 1), 8);
+    const std::uint64_t any = top[0] | top[1] | top[2] | top[3] | bottom[0] | bottom[1] | bottom[2] | bottom[3];
+    if ((any & kAlphas) == 0) return;
+    const std::uint64_t all = top[0] & top[1] & top[2] & top[3] & bottom[0] & bottom[1] & bottom[2] & bottom[3];
+    const bool opaque = (all & kAlphas) == kAlphas;
+    const __m256i zero = _mm256_setzero_si256(), k128 = _mm256_set1_epi16(128), k256 = _mm256_set1_epi16(256);
+    __m256i tops, bottoms;
+    std::memcpy(&tops, top, sizeof tops);
+    std::memcpy(&bottoms, bottom, sizeof bottoms);
+    __m256i ta = _mm256_unpacklo_epi8(tops, zero), tb = _mm256_unpackhi_epi8(tops, zero);
+    __m256i ba = _mm256_unpacklo_epi8(bottoms, zero), bb = _mm256_unpackhi_epi8(bottoms, zero);
+    if (!opaque) {
+      ta = Premultiply(ta);
+      tb = Premultiply(tb);
+      ba = Premultiply(ba);
+      bb = Premultiply(bb);
+    }
+    const __m256i w = _mm256_unpackhi_epi16(p, p);
+    const __m256i down_a = _mm256_shuffle_epi32(w, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m256i down_b = _mm256_shuffle_epi32(w, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i across_a = _mm256_shuffle_epi32(w, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m256i across_b = _mm256_shuffle_epi32(w, _MM_SHUFFLE(2, 2, 2, 2));
+    __m256i ca = _mm256_add_epi16(_mm256_mullo_epi16(ta, _mm256_sub_epi16(k256, down_a)), _mm256_mullo_epi16(ba, down_a));
+    __m256i cb = _mm256_add_epi16(_mm256_mullo_epi16(tb, _mm256_sub_epi16(k256, down_b)), _mm256_mullo_epi16(bb, down_b));
+    ca = _mm256_srli_epi16(_mm256_add_epi16(ca, k128), 8);
+    cb = _mm256_srli_epi16(_mm256_add_epi16(cb, k128), 8);
+    ca = _mm256_mullo_epi16(ca, _mm256_unpacklo_epi64(_mm256_sub_epi16(k256, across_a), across_a));
+    cb = _mm256_mullo_epi16(cb, _mm256_unpacklo_epi64(_mm256_sub_epi16(k256, across_b), across_b));
+    __m256i q = _mm256_add_epi16(_mm256_unpacklo_epi64(ca, cb), _mm256_unpackhi_epi64(ca, cb));
+    q = _mm256_srli_epi16(_mm256_add_epi16(q, k128), 8);
+    if constexpr (kSwap) {
+      q = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(q, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+    }
+    const __m128i under16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    if (!(opaque && plain)) {
+      const __m256i sp = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(q, k.factors), k128), 8);
+      const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(255),
+                                            _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sp, 0xFF), 0xFF));
+      q = _mm256_add_epi16(sp, Div255(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(under16), rest)));
+    }
+    const __m128i packed =
+        _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(q, q), _MM_SHUFFLE(3, 1, 2, 0)));
+    const __m128i keep4 = _mm256_castsi256_si128(k.keep);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     _mm_or_si128(_mm_andnot_si128(keep4, packed), _mm_and_si128(keep4, under16)));
+  }
+
+  // The first pixels of a run, four at a time; how many it drew.
+  [[gnu::target("avx2")]] int RunFour(Uint32* d, int n, Uint32 uu, Uint32 vv, Uint32 su, Uint32 sv) const {
+    FourConstants k;
+    k.last_column = _mm256_broadcastsi128_si256(last_column);
+    k.next_row = _mm256_broadcastsi128_si256(next_row);
+    k.last_row = _mm256_broadcastsi128_si256(last_row);
+    k.offsets = _mm256_broadcastsi128_si256(offsets);
+    k.factors = _mm256_broadcastsi128_si256(_mm_unpacklo_epi64(full, full));
+    k.keep = _mm256_set1_epi32(static_cast<int>(keep));
+    auto lane = [](Uint32 v) { return static_cast<int>(v); };
+    __m256i at = _mm256_set_epi32(lane(vv + 3 * sv), lane(uu + 3 * su), lane(vv + 2 * sv), lane(uu + 2 * su),
+                                  lane(vv + sv), lane(uu + su), lane(vv), lane(uu));
+    const __m256i step = _mm256_set_epi32(lane(4 * sv), lane(4 * su), lane(4 * sv), lane(4 * su), lane(4 * sv),
+                                          lane(4 * su), lane(4 * sv), lane(4 * su));
+    int i = 0;
+    for (; i + 3 < n; i += 4, at = _mm256_add_epi32(at, step)) Four(d + i, at, k);
+    return i;
+  }
+
+  static bool FourAtATime() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && four_at_a_time.load(std::memory_order_relaxed);
+  }
+#endif
+
   // n wholly covered pixels from d on, whose samples need no clamping: their coordinates
   // stay within the picture, so 32 bits hold them (and wrapping steps land on them exactly).
   void Run(Uint32* d, int n, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv) const {
@@ -326,13 +444,21 @@ struct WideShader {
     const Uint32 su = static_cast<Uint32>(du), sv = static_cast<Uint32>(dv);
     int i = 0;
     if (pairs) {
+#if PURRVALE_FOUR_AT_A_TIME
+      if (n >= 4 && FourAtATime()) {
+        i = RunFour(d, n, uu, vv, su, sv);
+        uu += static_cast<Uint32>(i) * su;
+        vv += static_cast<Uint32>(i) * sv;
+      }
+#endif
       __m128i at = _mm_set_epi32(static_cast<int>(vv + sv), static_cast<int>(uu + su), static_cast<int>(vv),
                                  static_cast<int>(uu));
       const __m128i step = _mm_set_epi32(static_cast<int>(2 * sv), static_cast<int>(2 * su),
                                          static_cast<int>(2 * sv), static_cast<int>(2 * su));
+      const int first = i;
       for (; i + 1 < n; i += 2, at = _mm_add_epi32(at, step)) Two(d + i, at);
-      uu += static_cast<Uint32>(i) * su;
-      vv += static_cast<Uint32>(i) * sv;
+      uu += static_cast<Uint32>(i - first) * su;
+      vv += static_cast<Uint32>(i - first) * sv;
     }
     for (; i < n; ++i, uu += su, vv += sv) One(d[i], uu >> (kFrac - 8), vv >> (kFrac - 8));
   }
@@ -432,6 +558,8 @@ IRectPx TurnedReach(const TurnedCopy& copy, int image_width, int image_height) {
   const int bx1 = whole(std::ceil(x1) + 2), by1 = whole(std::ceil(y1) + 2);
   return {bx0, by0, bx1 - bx0, by1 - by0};
 }
+
+bool FourPixelsAtATime(bool allowed) { return four_at_a_time.exchange(allowed); }
 
 bool LayoutOf(std::uint32_t sdl_format, PixelLayout* layout) {
   int bpp = 0;
