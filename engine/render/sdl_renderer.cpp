@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/render/gpu_probe.h"
 #include "engine/render/soft_blit.h"
+#include "engine/render/soft_copy.h"
 
 namespace engine {
 
@@ -354,13 +355,19 @@ Box Bounds(const DrawCommand& c, const DrawList& list, const Box& screen, bool c
   return Intersect(b, screen);
 }
 
-// True when SDL draws the command pixel for pixel (a fill, or a copy without scaling,
-// turning or mirroring), so that a clip through it leaves the pixels it does draw as they
-// would be without the clip. Scaled, turned and mirrored copies and triangles are sampled
-// from where the clipped part starts, so they are only ever drawn whole.
-bool ClipsExactly(const DrawCommand& c) {
+// True when the command is drawn pixel for pixel (a fill, a copy without scaling, turning or
+// mirroring, or a turned or mirrored copy our own blit draws, which works out each pixel from
+// its own position), so that a clip through it leaves the pixels it does draw as they would
+// be without the clip. SDL samples scaled, turned and mirrored copies and triangles from where
+// the clipped part starts, so those are only ever drawn whole. `turned_ours` as for Bounds:
+// it must agree with DrawOne's choice of blit.
+bool ClipsExactly(const DrawCommand& c, bool turned_ours) {
   if (c.kind == DrawCommand::Kind::Fill) return true;
-  if (c.kind != DrawCommand::Kind::Texture || c.angle != 0 || c.flip_x || c.flip_y) return false;
+  if (c.kind != DrawCommand::Kind::Texture) return false;
+  if (c.angle != 0 || c.flip_x || c.flip_y) {
+    const auto* t = dynamic_cast<const SdlTexture*>(c.texture);
+    return turned_ours && t != nullptr && t->readable && TurnsOurs(c);
+  }
   return static_cast<int>(c.dst.w) == static_cast<int>(c.src.w + 0.5f) &&
          static_cast<int>(c.dst.h) == static_cast<int>(c.src.h + 0.5f);
 }
@@ -383,7 +390,7 @@ std::size_t FirstShown(const DrawList& list, const Box& screen) {
   if (list.clear.a != 255) return 0;
   for (std::size_t i = list.commands.size(); i-- > 0;) {
     const DrawCommand& c = list.commands[i];
-    if (c.color.a != 255 || !ClipsExactly(c)) continue;
+    if (c.color.a != 255 || !ClipsExactly(c, false)) continue;
     if (c.clipped && !Inside(screen, FromRect(c.clip))) continue;
     if (c.kind == DrawCommand::Kind::Texture) {
       const auto* t = dynamic_cast<const SdlTexture*>(c.texture);
@@ -424,6 +431,56 @@ bool DrawTurned(SDL_Renderer* renderer, SDL_Surface* target, const DrawCommand& 
   const bool drawn = BlitTurned(image, copy, target, clip);
   SDL_UnlockTexture(t.texture);
   return drawn;
+}
+
+// Where the renderer's clip lets direct drawing into `target` change pixels. What SDL has
+// queued is drawn first, so the order of drawing holds.
+IRectPx DirectClip(SDL_Renderer* renderer, const SDL_Surface* target) {
+  IRectPx clip{0, 0, target->w, target->h};
+  if (SDL_RenderIsClipEnabled(renderer) == SDL_TRUE) {
+    SDL_Rect r{};
+    SDL_RenderGetClipRect(renderer, &r);
+    clip = clip.Intersect({r.x, r.y, r.w, r.h});
+  }
+  if (!clip.empty()) SDL_RenderFlush(renderer);
+  return clip;
+}
+
+// A 1:1 copy on the software path, blended by our own code straight into `target` with
+// exactly SDL's bytes (SDL's blitters for these cases are scalar); false when the formats are
+// not ones ours reproduces, and SDL draws it.
+bool DrawPlain(SDL_Renderer* renderer, SDL_Surface* target, const SdlTexture& t, const SDL_Rect& src,
+               const SDL_Rect& dst, Rgba8 color) {
+  if (!t.readable || !BlendsPlain(t.layout, target)) return false;
+  const IRectPx clip = DirectClip(renderer, target);
+  if (clip.empty()) return true;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(t.texture, nullptr, &pixels, &pitch) != 0) return false;
+  const SoftImage image{pixels, pitch, t.width(), t.height(), t.layout};
+  const bool drawn = BlendPlain(image, {src.x, src.y, src.w, src.h, dst.x, dst.y, color}, target, clip);
+  SDL_UnlockTexture(t.texture);
+  return drawn;
+}
+
+// A fill in the renderer's blend mode on the software path, drawn by our own code into
+// `target` with exactly SDL's bytes; false when SDL draws it. The rectangle is the one SDL's
+// software renderer fills: corners cut to whole pixels, at least a pixel each way.
+bool DrawFill(SDL_Renderer* renderer, SDL_Surface* target, const FRectPx& dst, Rgba8 color) {
+  if (!FillsPlain(target) || !FiniteBox(dst.x, dst.y, dst.w, dst.h)) return false;
+  constexpr float kFar = 1e8f;
+  for (const float v : {dst.x, dst.y, dst.w, dst.h}) {
+    if (std::abs(v) > kFar) return false;
+  }
+  SDL_BlendMode mode = SDL_BLENDMODE_INVALID;
+  if (SDL_GetRenderDrawBlendMode(renderer, &mode) != 0 || (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE)) {
+    return false;
+  }
+  const IRectPx clip = DirectClip(renderer, target);
+  if (clip.empty()) return true;
+  const IRectPx rect{static_cast<int>(dst.x), static_cast<int>(dst.y), std::max(static_cast<int>(dst.w), 1),
+                     std::max(static_cast<int>(dst.h), 1)};
+  return FillPlain(rect, color, mode == SDL_BLENDMODE_BLEND, target, clip);
 }
 
 // Past this share of the screen a whole draw costs about the same and is simpler.
@@ -502,6 +559,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindow(const WindowOptions& opti
                              std::chrono::duration<double>(1.0 / fps)),
                          std::chrono::steady_clock::now());
   SDL_AddEventWatch(&SdlRenderer::OnWindowEvent, r.get());
+  r->input_ = WindowInputOf(r->window_);
   LogInfo("Renderer: " + r->name_ + (r->vsync_ ? " with vsync" : " with a frame limiter"));
   return r;
 }
@@ -611,7 +669,8 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
   std::vector<std::size_t> whole_only;  // the commands drawn only whole, that reach the screen
   for (std::size_t i = 0; i < list.commands.size(); ++i) {
     bounds[i] = Bounds(list.commands[i], list, screen, !whole_copies_, turned_ours, Stretches());
-    if (!bounds[i].empty() && !ClipsExactly(list.commands[i]) && !StretchesExactly(list.commands[i], screen.x1, screen.y1)) {
+    if (!bounds[i].empty() && !ClipsExactly(list.commands[i], turned_ours) &&
+        !StretchesExactly(list.commands[i], screen.x1, screen.y1)) {
       whole_only.push_back(i);
     }
   }
@@ -666,7 +725,12 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     // The clear, limited to the area (SDL_RenderClear ignores the clip).
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
-    SDL_RenderFillRect(renderer_, &r);
+    if (sdl_blends_ || !DrawFill(renderer_, target_ != nullptr ? target_ : SDL_GetWindowSurface(window_),
+                                 {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
+                                  static_cast<float>(r.h)},
+                                 list.clear)) {
+      SDL_RenderFillRect(renderer_, &r);
+    }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     for (std::size_t i = first; i < list.commands.size(); ++i) {
       const DrawCommand& c = list.commands[i];
@@ -706,6 +770,10 @@ void SdlRenderer::Draw(const DrawList& list) {
 void SdlRenderer::DrawOne(const DrawCommand& c, const DrawList& list) {
   switch (c.kind) {
     case DrawCommand::Kind::Fill: {
+      if (keeps_pixels_ && !sdl_blends_ &&
+          DrawFill(renderer_, target_ != nullptr ? target_ : SDL_GetWindowSurface(window_), c.dst, c.color)) {
+        break;
+      }
       SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
       SDL_FRect d = ToSdl(c.dst);
       SDL_RenderFillRectF(renderer_, &d);
@@ -722,7 +790,9 @@ void SdlRenderer::DrawOne(const DrawCommand& c, const DrawList& list) {
       if (c.angle == 0 && flip == 0) {
         SDL_Rect ink_src{}, ink_dst{};
         const Cut how = keeps_pixels_ && !whole_copies_ ? PlainCut(c, *t, &ink_src, &ink_dst) : Cut::kWhole;
-        if (how == Cut::kPart) {
+        if (how == Cut::kPart && (sdl_blends_ ||
+            !DrawPlain(renderer_, target_ != nullptr ? target_ : SDL_GetWindowSurface(window_), *t, ink_src,
+                       ink_dst, c.color))) {
           SDL_RenderCopy(renderer_, t->texture, &ink_src, &ink_dst);
         } else if (how == Cut::kWhole && !DrawStretched(c)) {
           SDL_RenderCopyF(renderer_, t->texture, &src, &d);
@@ -807,12 +877,21 @@ void SdlRenderer::Present() {
   // (software, Xvfb), so an idle screen sleeps most of each frame.
   // One clock read and one sleep a frame; the wait reported is the one asked for.
   const auto now = std::chrono::steady_clock::now();
-  const auto deadline = pacer_.Next(now);
+  auto deadline = pacer_.Next(now);
   last_wait_ = {};
-  if (deadline > now) {
-    FramePacer::SleepUntil(deadline);
+  const bool still = pacer_.Still(drew_this_frame_ || dirty_ || (busy_ && busy_()));
+  if (deadline <= now) return;
+  if (still && input_.fd >= 0 && !InputQueued(input_)) {
+    // Nothing has changed on screen for a while: one wait across two slots, cut short by
+    // input, which the frame at its slot then takes as it would have at 60 frames a second.
+    const auto until = pacer_.idleDeadline();
+    const bool woke = FramePacer::WaitReadable(input_.fd, until - now);
+    deadline = pacer_.Resume(woke ? std::chrono::steady_clock::now() : until);
     last_wait_ = deadline - now;
+    if (!woke) return;
   }
+  FramePacer::SleepUntil(deadline);
+  last_wait_ = deadline - now;
 }
 
 SurfacePtr SdlRenderer::ReadPixels() {

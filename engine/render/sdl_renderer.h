@@ -6,13 +6,16 @@
 //    any video driver).
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/frame_pacer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/stretch_cache.h"
+#include "engine/render/window_input.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -69,6 +72,9 @@ class SdlRenderer final : public Renderer {
   // Turned and mirrored copies drawn by SDL's own software path, as they used to be (the
   // reference the benchmarks and tests hold ours against).
   void sdlTurnedCopies(bool on) { sdl_turned_ = on; }
+  // 1:1 copies and fills drawn by SDL's own blitters, as they used to be (the reference ours
+  // are held against).
+  void sdlBlends(bool on) { sdl_blends_ = on; }
   // Copies drawn from their whole picture, transparent parts included, as they used to be
   // (the reference for the tests); by default the software path draws only a picture's ink.
   void wholeCopies(bool on) { whole_copies_ = on; }
@@ -76,6 +82,9 @@ class SdlRenderer final : public Renderer {
   // tests and benchmarks hold the kept stretched pictures against).
   void sdlScaledCopies(bool on) { sdl_scaled_ = on; }
   const StretchCache& stretchCache() const { return stretch_; }
+  // While `busy` answers true, the loop wakes every frame even on a still screen: for work
+  // that moves only when a frame polls it (transfers in flight).
+  void keepEveryFrameWhile(std::function<bool()> busy) { busy_ = std::move(busy); }
   // How long the last Present slept to hold the frame rate (the idle part of a frame).
   std::chrono::steady_clock::duration lastWait() const { return last_wait_; }
 
@@ -102,6 +111,7 @@ class SdlRenderer final : public Renderer {
   bool keeps_pixels_ = false;
   bool draw_hidden_ = false;  // software: the target holds the last frame when drawing starts
   bool sdl_turned_ = false;
+  bool sdl_blends_ = false;
   bool whole_copies_ = false;
   bool sdl_scaled_ = false;
   StretchCache stretch_;
@@ -120,6 +130,10 @@ class SdlRenderer final : public Renderer {
   std::uint64_t drawn_ = 0, skipped_ = 0, partial_ = 0;
   FramePacer pacer_;
   std::chrono::steady_clock::duration last_wait_{};
+  // Where the window's input arrives: a still screen waits on it instead of waking every
+  // frame (where it cannot be had, the loop wakes every frame).
+  WindowInput input_;
+  std::function<bool()> busy_;
   static int OnWindowEvent(void* self, SDL_Event* event);
 };
 
