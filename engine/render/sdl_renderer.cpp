@@ -843,6 +843,24 @@ bool SdlRenderer::DrawStretched(const DrawCommand& c) {
     from = {p->ink_x, p->ink_y, p->ink_w, p->ink_h};
   }
   const SDL_Rect to{d.x + from.x, d.y + from.y, from.w, from.h};
+  // The picture is in its source's format: our own 1:1 blend draws it where it draws that.
+  if (!sdl_blends_ && t->readable && BlendsPlain(t->layout, target)) {
+    const IRectPx clip = DirectClip(renderer_, target);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (clip.empty() || SDL_LockTexture(p->texture, nullptr, &pixels, &pitch) == 0) {
+      bool drawn = clip.empty();
+      if (!drawn) {
+        const SoftImage image{pixels, pitch, key.w, key.h, t->layout};
+        drawn = BlendPlain(image, {from.x, from.y, from.w, from.h, to.x, to.y, c.color}, target, clip);
+        SDL_UnlockTexture(p->texture);
+      }
+      if (drawn) {
+        stretch_.Drawn();
+        return true;
+      }
+    }
+  }
   SDL_SetTextureColorMod(p->texture, c.color.r, c.color.g, c.color.b);
   SDL_SetTextureAlphaMod(p->texture, c.color.a);
   SDL_RenderCopy(renderer_, p->texture, &from, &to);
