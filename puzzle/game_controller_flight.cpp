@@ -236,11 +236,13 @@ void GameController::FrameCheck() {
     for (const auto& ref : row) {
       Bubble* b = ref.get();
       if (b == nullptr || b->noneFlg) continue;
-      b->HitMoveCheck();
-      const Vector3 p = b->transform().position();
+      // A bubble at rest (nearly all of them, every frame) has no knock-back step to take.
+      if (b->HitMoving()) b->HitMoveCheck();
+      engine::GameObject& go = b->gameObject();
+      const Vector3 p = go.transform().position();
       bool show = !(p.y > 7 || p.y < -7 || b->turnEffectFlg);
       if (flying != nullptr && !b->turnEffectFlg && Vector3::Distance(p, shotAt) < 2) show = true;
-      if (b->gameObject().activeSelf() != show) b->gameObject().SetActive(show);
+      if (go.activeSelf() != show) go.SetActive(show);
     }
   }
 

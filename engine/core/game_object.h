@@ -162,14 +162,24 @@ class Transform : public Component {
   Vector3 localEulerAngles() const { return local_rotation_.eulerAngles(); }
   void localEulerAngles(Vector3 e) { localRotation(Quaternion::Euler(e)); }
 
-  Vector3 position() const;
+  // Read every frame for every drawn and checked object: the fresh case stays inline.
+  Vector3 position() const {
+    RefreshWorld();
+    return world_position_;
+  }
   void position(Vector3 p);
-  Quaternion rotation() const;
+  Quaternion rotation() const {
+    RefreshWorld();
+    return world_rotation_;
+  }
   void rotation(Quaternion q);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void eulerAngles(Vector3 e) { rotation(Quaternion::Euler(e)); }
   // Product of the scales up the tree (exact without rotated non-uniform scales).
-  Vector3 lossyScale() const;
+  Vector3 lossyScale() const {
+    RefreshWorld();
+    return world_scale_;
+  }
 
   Vector3 right() const { return rotation() * Vector3::right(); }
   Vector3 up() const { return rotation() * Vector3::up(); }
@@ -237,7 +247,10 @@ class Transform : public Component {
     if (watched_) ++watched_moves_;
     for (Transform* c : children_) c->MarkWorldStale();
   }
-  void RefreshWorld() const;
+  void RefreshWorld() const {
+    if (world_stale_) RecomputeWorld();
+  }
+  void RecomputeWorld() const;
   Vector3 local_position_{};
   Quaternion local_rotation_{};
   Vector3 local_scale_{1, 1, 1};
