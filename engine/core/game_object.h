@@ -42,6 +42,12 @@ class GameObject final : public Object {
   // Counts layer changes of every object, so a system can tell that none happened.
   static std::uint64_t layerChanges() { return layer_changes_; }
 
+  // Asks the memory for what a pass over many objects reads of each (its flags, where its
+  // transform is) ahead of the pass: one after another those reads stall a frame.
+  void Prefetch() const {
+    __builtin_prefetch(&active_self_);
+    __builtin_prefetch(&transform_);
+  }
   bool activeSelf() const { return active_self_; }
   bool activeInHierarchy() const { return active_in_hierarchy_; }
   void SetActive(bool value);
@@ -230,6 +236,8 @@ class Transform : public Component {
   // after having been read: a system that watches its objects' transforms, and reads each
   // pose after it saw the count, knows from an unchanged count that none of them moved.
   void watch() { watched_ = true; }
+  // The same as GameObject::Prefetch for what reading the world pose touches.
+  void PrefetchWorld() const { __builtin_prefetch(&world_stale_); }
   static std::uint64_t watchedMoves() { return watched_moves_; }
 
  private:
@@ -257,15 +265,16 @@ class Transform : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   std::uint64_t version_ = 0;
-  // The world pose as the walks up the parents give it, valid while not stale.
+  // The world pose as the walks up the parents give it, valid while not stale. What is read
+  // most (the flag, the position, the stamp) comes first, to share a cache line.
   mutable bool world_stale_ = true;
   bool watched_ = false;
   static inline std::uint64_t watched_moves_ = 0;
-  mutable Matrix4x4 world_matrix_{};
   mutable Vector3 world_position_{};
+  mutable std::uint64_t world_stamp_ = 0;
   mutable Quaternion world_rotation_{};
   mutable Vector3 world_scale_{1, 1, 1};
-  mutable std::uint64_t world_stamp_ = 0;
+  mutable Matrix4x4 world_matrix_{};
 };
 
 
