@@ -88,6 +88,9 @@ int main(int argc, char** argv) {
   }
   app.AddSystem(std::make_unique<engine::InputSystem>(std::make_unique<engine::SdlInputSource>()));
   app.AddSystem(std::make_unique<engine::UiSystem>());
+  // A request's transfer moves only when a frame polls it: no slot is skipped while one is
+  // in flight, so a still screen waiting on the server gets its answer as soon as before.
+  window->keepEveryFrameWhile([] { return engine::HttpClient::Default().activeCount() > 0; });
   const engine::SdlRenderer* screen = window.get();
   app.AddSystem(std::make_unique<engine::RenderSystem>(std::move(window)));
   app.AddSystem(std::make_unique<engine::AudioSystem>(std::make_unique<engine::SdlAudioBackend>()));

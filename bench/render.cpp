@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/soft_blit.h"
+#include "engine/render/soft_copy.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -85,7 +88,8 @@ BENCHMARK(BM_Frame600Sprites60Texts)->Unit(benchmark::kMillisecond);
 
 // A waiting screen on the software renderer: a full-screen panel, 200 still sprites and one
 // cat that moves a little every frame (as the play board's cats do). Arg 1 lets the backend
-// redraw only what changed; arg 0 forces a whole draw every frame, as drawing used to.
+// redraw only what changed; arg 0 forces a whole draw every frame, as drawing used to; arg 2
+// is arg 1 with 1:1 copies and fills drawn by SDL's blitters instead of ours.
 void BM_SoftwareFrameOneCatMoves(benchmark::State& state) {
   App app;
   auto renderer = SdlRenderer::CreateOffscreen({720, 1280});
@@ -117,7 +121,8 @@ void BM_SoftwareFrameOneCatMoves(benchmark::State& state) {
   catSprite->sprite(Sprite::Load("demo/cat"));
   catSprite->sortingOrder(2);
   rs->OnDraw();  // warm the caches
-  const bool partial = state.range(0) == 1;
+  const bool partial = state.range(0) >= 1;
+  sdl->sdlBlends(state.range(0) == 2);
   int frame = 0;
   for (auto _ : state) {
     cat->transform().localPosition({-2.5f + 0.02f * static_cast<float>(frame++ % 10), -5, 0});
@@ -126,21 +131,25 @@ void BM_SoftwareFrameOneCatMoves(benchmark::State& state) {
   }
   state.counters["partial_frames"] = static_cast<double>(sdl->partialFrames());
 }
-BENCHMARK(BM_SoftwareFrameOneCatMoves)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoftwareFrameOneCatMoves)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // One turned cat part (100 x 103, a rounded shape with see-through corners, -6 degrees,
 // filtered) drawn into a 450 x 800 software surface, as the play board's cats are each frame.
 // Arg 0: SDL_RenderCopyExF on SDL's software renderer (with the flush that runs it); arg 1:
-// our blit into the same surface.
+// our blit into the same surface; arg 2: our blit of a part whose rim fades out over its
+// outer 20 pixels (see-through texels take the longer way). Items: pixels of the part.
 void BM_TurnedCatPart(benchmark::State& state) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 450, 800, 32, SDL_PIXELFORMAT_RGB888);
   SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, 100, 103, 32, SDL_PIXELFORMAT_ABGR8888);
+  const bool soft = state.range(0) == 2;
   for (int y = 0; y < part->h; ++y) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(part->pixels) + y * part->pitch);
     for (int x = 0; x < part->w; ++x) {
       const int dx = x - 50, dy = y - 51;
-      const bool inside = dx * dx + dy * dy < 50 * 50;
-      row[x] = inside ? 0xFF000000u | static_cast<Uint32>(x * 2) << 16 | static_cast<Uint32>(y * 2) << 8 | 0x60u : 0u;
+      const int d2 = dx * dx + dy * dy;
+      Uint32 a = d2 < 50 * 50 ? 255u : 0u;
+      if (soft && d2 > 30 * 30) a = static_cast<Uint32>(std::max(0.0, 255 * (50 - std::sqrt(d2)) / 20));
+      row[x] = a == 0 ? 0u : a << 24 | static_cast<Uint32>(x * 2) << 16 | static_cast<Uint32>(y * 2) << 8 | 0x60u;
     }
   }
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
@@ -174,12 +183,191 @@ void BM_TurnedCatPart(benchmark::State& state) {
       benchmark::ClobberMemory();
     }
   }
+  state.SetItemsProcessed(state.iterations() * part->w * part->h);
   if (texture != nullptr) SDL_DestroyTexture(texture);
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(part);
   SDL_FreeSurface(target);
 }
-BENCHMARK(BM_TurnedCatPart)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnedCatPart)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// One cat part (100 x 103, a round shape with a soft edge and see-through corners) copied 1:1
+// into a 450 x 800 surface laid out as the window's under X, as the board's still cats are
+// redrawn under each changed area. Arg 0: 0 SDL_RenderCopy on SDL's software renderer (with
+// the flush that runs it), 1 our blend into the same surface. Arg 1: 0 no mod, 1 a colour
+// and alpha mod (a fading, tinted copy).
+void BM_PlainCatPart(benchmark::State& state) {
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 450, 800, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, 100, 103, 32, SDL_PIXELFORMAT_ABGR8888);
+  for (int y = 0; y < part->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(part->pixels) + y * part->pitch);
+    for (int x = 0; x < part->w; ++x) {
+      const int dx = x - 50, dy = y - 51, r2 = dx * dx + dy * dy;
+      const Uint32 a = r2 < 46 * 46 ? 255u : r2 < 50 * 50 ? static_cast<Uint32>((50 * 50 - r2) * 255 / (50 * 50 - 46 * 46)) : 0u;
+      row[x] = a << 24 | static_cast<Uint32>(x * 2) << 16 | static_cast<Uint32>(y * 2) << 8 | 0x60u;
+    }
+  }
+  const Rgba8 mod = state.range(1) != 0 ? Rgba8{230, 200, 180, 160} : Rgba8{};
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  SDL_Texture* texture = renderer != nullptr ? SDL_CreateTexture(renderer, part->format->format, SDL_TEXTUREACCESS_STREAMING, part->w, part->h) : nullptr;
+  if (texture == nullptr) {
+    state.SkipWithError("no software renderer");
+  } else if (state.range(0) == 0) {
+    SDL_UpdateTexture(texture, nullptr, part->pixels, part->pitch);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(texture, mod.r, mod.g, mod.b);
+    SDL_SetTextureAlphaMod(texture, mod.a);
+    const SDL_Rect src{0, 0, 100, 103}, dst{120, 600, 100, 103};
+    for (auto _ : state) {
+      SDL_RenderCopy(renderer, texture, &src, &dst);
+      SDL_RenderFlush(renderer);
+    }
+  } else {
+    SoftImage image{part->pixels, part->pitch, part->w, part->h, {}};
+    LayoutOf(part->format->format, &image.layout);
+    for (auto _ : state) {
+      BlendPlain(image, {0, 0, 100, 103, 120, 600, mod}, target, {0, 0, 450, 800});
+      benchmark::ClobberMemory();
+    }
+  }
+  if (texture != nullptr) SDL_DestroyTexture(texture);
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(part);
+  SDL_FreeSurface(target);
+}
+BENCHMARK(BM_PlainCatPart)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// A see-through dim panel (120 x 200, alpha 160) blended over a 450 x 800 surface laid out as
+// the window's under X, as the tutorial's panels are over each changed area. Arg 0:
+// SDL_RenderFillRect on SDL's software renderer (with the flush that runs it); arg 1: ours.
+void BM_DimFill(benchmark::State& state) {
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 450, 800, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  if (renderer == nullptr) {
+    state.SkipWithError("no software renderer");
+  } else if (state.range(0) == 0) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 160);
+    const SDL_Rect rect{100, 300, 120, 200};
+    for (auto _ : state) {
+      SDL_RenderFillRect(renderer, &rect);
+      SDL_RenderFlush(renderer);
+    }
+  } else {
+    for (auto _ : state) {
+      FillPlain({100, 300, 120, 200}, {0, 0, 0, 160}, true, target, {0, 0, 450, 800});
+      benchmark::ClobberMemory();
+    }
+  }
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(target);
+}
+BENCHMARK(BM_DimFill)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The board frame as the play board draws it, into a 450 x 800 software surface: a 9-slice
+// panel (a 350 x 250 picture, 25-pixel edges, its centre 300 x 200 -> 306 x 400) and two side
+// rails (15 x 110 -> 15 x 447), with a glow over it whose picture changes size every frame
+// (41 <-> 42 pixels square, a new texture each time), as the hint glow pulses. Arg 0: the
+// scaled copies left to SDL (each stretched again, and every redraw widened to them); arg 1:
+// drawn 1:1 from kept stretched pictures.
+void BM_GlowOverScaledPanel(benchmark::State& state) {
+  auto renderer = SdlRenderer::CreateOffscreen({450, 800});
+  if (!renderer) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  renderer->sdlScaledCopies(state.range(0) == 0);
+  auto picture = [&](int w, int h, int clear) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < w; ++x) {
+        const bool edge = x < clear || y < clear || x >= w - clear || y >= h - clear;
+        row[x] = edge ? 0u : 0xE0000000u | static_cast<Uint32>(x % 256) << 16 | static_cast<Uint32>(y % 256) << 8 | 0x80u;
+      }
+    }
+    auto t = renderer->CreateTexture(s);
+    SDL_FreeSurface(s);
+    return t;
+  };
+  std::shared_ptr<Texture> panel = picture(350, 250, 3), rail = picture(15, 125, 1);
+  SDL_Surface* glow[2] = {SDL_CreateRGBSurfaceWithFormat(0, 41, 41, 32, SDL_PIXELFORMAT_ARGB8888),
+                          SDL_CreateRGBSurfaceWithFormat(0, 42, 42, 32, SDL_PIXELFORMAT_ARGB8888)};
+  for (SDL_Surface* g : glow) SDL_FillRect(g, nullptr, 0x80FF4040u);
+  auto copy = [](DrawList& list, const std::shared_ptr<Texture>& t, FRectPx src, FRectPx dst) {
+    DrawCommand c;
+    c.texture = t.get();
+    c.texture_id = t->id();
+    c.src = src;
+    c.dst = dst;
+    list.commands.push_back(c);
+    list.textures.push_back(t);
+  };
+  int frame = 0;
+  auto build = [&] {
+    DrawList list;
+    const float x = 47.5f, y = 150, w = 306, h = 400, e = 25;
+    const float sx[3] = {0, e, 325}, sw[3] = {e, 300, e}, dx[3] = {x, x + e, x + e + w}, dw[3] = {e, w, e};
+    const float sy[3] = {0, e, 225}, sh[3] = {e, 200, e}, dy[3] = {y, y + e, y + e + h}, dh[3] = {e, h, e};
+    for (int j = 0; j < 3; ++j) {
+      for (int i = 0; i < 3; ++i) copy(list, panel, {sx[i], sy[j], sw[i], sh[j]}, {dx[i], dy[j], dw[i], dh[j]});
+    }
+    copy(list, rail, {0, 0, 15, 110}, {x - 15, y + 4.5f, 15, 447});
+    copy(list, rail, {0, 0, 15, 110}, {x + 2 * e + w, y + 4.5f, 15, 447});
+    std::shared_ptr<Texture> g = renderer->CreateTexture(glow[frame % 2]);
+    copy(list, g, {0, 0, static_cast<float>(g->width()), static_cast<float>(g->height())}, {200.5f, 300.25f, static_cast<float>(g->width()), static_cast<float>(g->height())});
+    return list;
+  };
+  for (int i = 0; i < 3; ++i, ++frame) renderer->Submit(build());  // the pictures are kept by now
+  for (auto _ : state) {
+    renderer->Submit(build());
+    ++frame;
+  }
+  state.counters["partial"] = static_cast<double>(renderer->partialFrames());
+  state.counters["repainted_px"] = static_cast<double>(renderer->repaintedPixels());
+  for (SDL_Surface* g : glow) SDL_FreeSurface(g);
+}
+BENCHMARK(BM_GlowOverScaledPanel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The panel's centre (300 x 200 of a 350 x 250 picture, drawn at 306 x 400, half see-through)
+// redrawn in a 450 x 800 software surface: a see-through fill over it changes colour every
+// frame, so each partial redraw repaints the panel's box. Arg 0: the copy left to SDL (its
+// stretch made again each time); arg 1: drawn from the kept stretched picture; arg 2: the
+// fill alone, to take off the others.
+void BM_ScaledPanelCopy(benchmark::State& state) {
+  auto renderer = SdlRenderer::CreateOffscreen({450, 800});
+  if (!renderer) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  renderer->sdlScaledCopies(state.range(0) == 0);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 350, 250, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(s, nullptr, 0x80FFC080u);
+  std::shared_ptr<Texture> panel = renderer->CreateTexture(s);
+  SDL_FreeSurface(s);
+  DrawList list;
+  if (state.range(0) != 2) {
+    DrawCommand c;
+    c.texture = panel.get();
+    c.texture_id = panel->id();
+    c.src = {25, 25, 300, 200};
+    c.dst = {72.5f, 175, 306, 400};
+    list.commands.push_back(c);
+    list.textures.push_back(panel);
+  }
+  DrawCommand veil;
+  veil.kind = DrawCommand::Kind::Fill;
+  veil.dst = {72, 175, 307, 400};
+  list.commands.push_back(veil);
+  std::uint8_t alpha = 0;
+  for (auto _ : state) {
+    list.commands.back().color = {40, 40, 90, static_cast<std::uint8_t>(alpha++ % 4)};
+    renderer->Submit(list);
+    SDL_RenderFlush(renderer->sdlRenderer());
+  }
+  state.counters["partial"] = static_cast<double>(renderer->partialFrames());
+}
+BENCHMARK(BM_ScaledPanelCopy)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // An idle screen in a real window (run under Xvfb or a desktop): 600 frames, about 10 s at
 // 60 frames a second. CPU time over real time is the idle cost of one core.

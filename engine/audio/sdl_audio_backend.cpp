@@ -18,8 +18,8 @@ SdlAudioBackend::SdlAudioBackend() {
   }
   // No format changes allowed: the chunks hand the mixer our 44.1 kHz 16-bit stereo samples
   // as they are, so any other device format would play them at the wrong pitch.
-  if (Mix_OpenAudioDevice(AudioClip::kFrequency, AUDIO_S16SYS, AudioClip::kChannels, 1024, nullptr,
-                          0) != 0) {
+  if (Mix_OpenAudioDevice(AudioClip::kFrequency, AUDIO_S16SYS, AudioClip::kChannels, kBufferFrames,
+                          nullptr, 0) != 0) {
     LogError(std::string("Audio: the audio device could not be opened, playing silently: ") +
              Mix_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -27,6 +27,13 @@ class SdlAudioBackend final : public AudioBackend {
   SdlAudioBackend(const SdlAudioBackend&) = delete;
   SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
+  // Sample frames the device asks for at a time: 46 ms at 44.1 kHz. The audio thread wakes
+  // once per buffer, and on a screen that only plays music those wakes were a sixth of the
+  // game's idle cost at 1024 frames; a sound effect now starts at most 46 ms after its frame
+  // (23 ms on average), well inside the lag at which a sound stops seeming to belong to the
+  // picture it goes with (about 100 ms). 4096 frames (93 ms) would come close to that.
+  static constexpr int kBufferFrames = 2048;
+
   // False when the device could not be opened (the backend is then silent).
   bool deviceOpen() const { return open_; }
   // Clips handed to the mixer now (each with its chunk).

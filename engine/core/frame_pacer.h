@@ -3,6 +3,12 @@
 // interval, so a frame that ran long takes its time from the wait rather than pushing every
 // later frame back, and the thread sleeps once a frame, to that deadline as an absolute time
 // on the monotonic clock (no wake-up early to look at the clock again).
+//
+// A screen that has stood still for a while (nothing drawn for kStillFrames frames) need
+// not wake for every slot of the grid: the loop may wait for input across two slots and
+// run its frame at the first slot after the input came, which is where a frame at every
+// slot would have picked that input up too. Frames stay on the grid, never closer than one
+// interval, and the first frame that changes the screen brings back a frame every slot.
 
 #include <chrono>
 
@@ -11,6 +17,10 @@ namespace engine {
 class FramePacer final {
  public:
   using Clock = std::chrono::steady_clock;
+
+  // Frames in a row that drew nothing before the loop may skip a slot: a second, long past
+  // any animation that changes its picture only every few frames.
+  static constexpr int kStillFrames = 60;
 
   FramePacer() = default;
   FramePacer(Clock::duration interval, Clock::time_point start) : interval_(interval), deadline_(start) {}
@@ -26,12 +36,31 @@ class FramePacer final {
   Clock::time_point deadline() const { return deadline_; }
   Clock::duration interval() const { return interval_; }
 
+  // Counts the frame that just ended, which drew (`changed`) or not; true once the screen
+  // has stood still for kStillFrames frames, when the loop may wait up to idleDeadline().
+  bool Still(bool changed) {
+    still_ = changed ? 0 : (still_ < kStillFrames ? still_ + 1 : still_);
+    return still_ >= kStillFrames;
+  }
+  // The end of a wait for input that skips the next slot: one interval past the deadline.
+  Clock::time_point idleDeadline() const { return deadline_ + interval_; }
+  // A wait for input ended at `woke`: the next frame runs at the first slot at or after it
+  // (the deadline, or the skipped slot after it), which becomes the deadline.
+  Clock::time_point Resume(Clock::time_point woke) {
+    if (woke > deadline_) deadline_ += interval_;
+    return deadline_;
+  }
+
   // Sleeps until `deadline` on the monotonic clock; returns at once if it has passed.
   static void SleepUntil(Clock::time_point deadline);
+  // Waits until `fd` has something to read or `timeout` has passed, whichever comes first;
+  // true when it woke before the time was up (input, or a signal that needs the loop).
+  static bool WaitReadable(int fd, Clock::duration timeout);
 
  private:
   Clock::duration interval_{};
   Clock::time_point deadline_{};
+  int still_ = 0;
 };
 
 }  // namespace engine

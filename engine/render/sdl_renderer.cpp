@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/render/gpu_probe.h"
 #include "engine/render/soft_blit.h"
+#include "engine/render/soft_copy.h"
 
 namespace engine {
 
@@ -26,6 +27,7 @@ class SdlTexture final : public Texture {
  public:
   SdlTexture(SDL_Texture* t, int w, int h, bool o) : Texture(w, h), texture(t), opaque(o), ink{0, 0, w, h} {}
   ~SdlTexture() override {
+    if (stretched && gone != nullptr) gone->push_back(id());
     if (texture != nullptr) SDL_DestroyTexture(texture);
   }
   SDL_Texture* texture;
@@ -37,6 +39,9 @@ class SdlTexture final : public Texture {
   // The smallest box holding every pixel that is not wholly transparent (empty: none is);
   // the rest of the picture leaves the target as it was, so copies draw only this part.
   Box ink;
+  // Stretched pictures were made of it; when it goes its id goes on `gone`, so they go too.
+  mutable bool stretched = false;
+  std::shared_ptr<std::vector<std::uint64_t>> gone;
 };
 
 // On the software renderer: a streaming texture in the very format SDL_CreateTextureFromSurface
@@ -183,6 +188,42 @@ Cut PlainCut(const DrawCommand& c, const SdlTexture& t, SDL_Rect* src, SDL_Rect*
   return Cut::kPart;
 }
 
+// A scaled copy (not turned, not mirrored) that a stretched picture drawn 1:1 paints exactly
+// as SDL's software renderer does, on a target of target_w x target_h; `key` the stretch and
+// `dst` where the picture goes. SDL cuts the destination's corner and size to whole pixels
+// (toward zero), stretches the source rectangle (cut to the picture) to that size with its
+// linear filter and blends the result 1:1 with the copy's colour and alpha. Where a clip
+// cuts a copy that lies wholly on the target, SDL stretches only the part let through, so
+// its sampling shifts with the clip: those stay SDL's (drawn whole), as do sizes beyond what
+// a stretched picture is worth keeping.
+bool StretchPlan(const DrawCommand& c, const SdlTexture& t, int target_w, int target_h, StretchKey* key,
+                 SDL_Rect* dst) {
+  if (c.kind != DrawCommand::Kind::Texture || !t.readable || c.angle != 0 || c.flip_x || c.flip_y) return false;
+  if (!FiniteBox(c.src.x, c.src.y, c.src.w, c.src.h) || !FiniteBox(c.dst.x, c.dst.y, c.dst.w, c.dst.h)) {
+    return false;
+  }
+  constexpr float kFar = 1e8f;
+  for (const float v : {c.src.x, c.src.y, c.src.w, c.src.h, c.dst.x, c.dst.y, c.dst.w, c.dst.h}) {
+    if (std::abs(v) > kFar) return false;
+  }
+  const SDL_Rect given = SourceRect(c);
+  if (given.w <= 0 || given.h <= 0) return false;
+  const Box read = Intersect({given.x, given.y, given.x + given.w, given.y + given.h}, {0, 0, t.width(), t.height()});
+  if (read.empty()) return false;
+  const SDL_Rect d{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(c.dst.w),
+                   static_cast<int>(c.dst.h)};
+  // No stretched picture larger than the target (one zooming past it stays SDL's).
+  if (d.w <= 0 || d.h <= 0 || static_cast<long long>(d.w) * d.h > static_cast<long long>(target_w) * target_h) {
+    return false;
+  }
+  if (read.x1 - read.x0 == d.w && read.y1 - read.y0 == d.h) return false;  // 1:1, not scaled
+  const bool on_target = d.x >= 0 && d.y >= 0 && d.x + d.w <= target_w && d.y + d.h <= target_h;
+  if (on_target && c.clipped && !Inside({d.x, d.y, d.x + d.w, d.y + d.h}, FromRect(c.clip))) return false;
+  *key = {c.texture_id, read.x0, read.y0, read.x1 - read.x0, read.y1 - read.y0, d.w, d.h};
+  *dst = d;
+  return true;
+}
+
 // A target our own blit draws into (a packed 32-bit surface).
 bool PackedTarget(SDL_Surface* s) {
   PixelLayout layout;
@@ -225,8 +266,26 @@ TurnedCopy MakeTurnedCopy(const DrawCommand& c, const SdlTexture& t, const SDL_R
 // Every pixel a command may touch, within `screen`, with a margin for filtering and
 // rounding; empty when it draws nothing. `cut`: copies are drawn from their ink only;
 // `turned_ours`: our own blit draws turned and mirrored copies of readable pictures.
-Box Bounds(const DrawCommand& c, const DrawList& list, const Box& screen, bool cut, bool turned_ours) {
+// `stretches`: scaled copies are drawn 1:1 from these stretched pictures.
+Box Bounds(const DrawCommand& c, const DrawList& list, const Box& screen, bool cut, bool turned_ours,
+           const StretchCache* stretches) {
   if (c.clipped && c.clip.empty()) return {};
+  if (stretches != nullptr && c.kind == DrawCommand::Kind::Texture) {
+    const auto* t = dynamic_cast<const SdlTexture*>(c.texture);
+    StretchKey key;
+    SDL_Rect d{};
+    if (t != nullptr && StretchPlan(c, *t, screen.x1, screen.y1, &key, &d)) {
+      // Exactly the picture's pixels, or its ink's once the picture is kept.
+      Box b{d.x, d.y, d.x + d.w, d.y + d.h};
+      const Stretched* p = cut ? stretches->Peek(key) : nullptr;
+      if (p != nullptr && p->has_ink_box) {
+        if (p->ink_w <= 0 || p->ink_h <= 0) return {};
+        b = {d.x + p->ink_x, d.y + p->ink_y, d.x + p->ink_x + p->ink_w, d.y + p->ink_y + p->ink_h};
+      }
+      if (c.clipped) b = Intersect(b, FromRect(c.clip));
+      return Intersect(b, screen);
+    }
+  }
   if (cut && c.kind == DrawCommand::Kind::Texture) {
     const auto* t = dynamic_cast<const SdlTexture*>(c.texture);
     if (t != nullptr && (c.angle != 0 || c.flip_x || c.flip_y) && turned_ours && t->readable && TurnsOurs(c)) {
@@ -296,13 +355,19 @@ Box Bounds(const DrawCommand& c, const DrawList& list, const Box& screen, bool c
   return Intersect(b, screen);
 }
 
-// True when SDL draws the command pixel for pixel (a fill, or a copy without scaling,
-// turning or mirroring), so that a clip through it leaves the pixels it does draw as they
-// would be without the clip. Scaled, turned and mirrored copies and triangles are sampled
-// from where the clipped part starts, so they are only ever drawn whole.
-bool ClipsExactly(const DrawCommand& c) {
+// True when the command is drawn pixel for pixel (a fill, a copy without scaling, turning or
+// mirroring, or a turned or mirrored copy our own blit draws, which works out each pixel from
+// its own position), so that a clip through it leaves the pixels it does draw as they would
+// be without the clip. SDL samples scaled, turned and mirrored copies and triangles from where
+// the clipped part starts, so those are only ever drawn whole. `turned_ours` as for Bounds:
+// it must agree with DrawOne's choice of blit.
+bool ClipsExactly(const DrawCommand& c, bool turned_ours) {
   if (c.kind == DrawCommand::Kind::Fill) return true;
-  if (c.kind != DrawCommand::Kind::Texture || c.angle != 0 || c.flip_x || c.flip_y) return false;
+  if (c.kind != DrawCommand::Kind::Texture) return false;
+  if (c.angle != 0 || c.flip_x || c.flip_y) {
+    const auto* t = dynamic_cast<const SdlTexture*>(c.texture);
+    return turned_ours && t != nullptr && t->readable && TurnsOurs(c);
+  }
   return static_cast<int>(c.dst.w) == static_cast<int>(c.src.w + 0.5f) &&
          static_cast<int>(c.dst.h) == static_cast<int>(c.src.h + 0.5f);
 }
@@ -325,7 +390,7 @@ std::size_t FirstShown(const DrawList& list, const Box& screen) {
   if (list.clear.a != 255) return 0;
   for (std::size_t i = list.commands.size(); i-- > 0;) {
     const DrawCommand& c = list.commands[i];
-    if (c.color.a != 255 || !ClipsExactly(c)) continue;
+    if (c.color.a != 255 || !ClipsExactly(c, false)) continue;
     if (c.clipped && !Inside(screen, FromRect(c.clip))) continue;
     if (c.kind == DrawCommand::Kind::Texture) {
       const auto* t = dynamic_cast<const SdlTexture*>(c.texture);
@@ -366,6 +431,56 @@ bool DrawTurned(SDL_Renderer* renderer, SDL_Surface* target, const DrawCommand& 
   const bool drawn = BlitTurned(image, copy, target, clip);
   SDL_UnlockTexture(t.texture);
   return drawn;
+}
+
+// Where the renderer's clip lets direct drawing into `target` change pixels. What SDL has
+// queued is drawn first, so the order of drawing holds.
+IRectPx DirectClip(SDL_Renderer* renderer, const SDL_Surface* target) {
+  IRectPx clip{0, 0, target->w, target->h};
+  if (SDL_RenderIsClipEnabled(renderer) == SDL_TRUE) {
+    SDL_Rect r{};
+    SDL_RenderGetClipRect(renderer, &r);
+    clip = clip.Intersect({r.x, r.y, r.w, r.h});
+  }
+  if (!clip.empty()) SDL_RenderFlush(renderer);
+  return clip;
+}
+
+// A 1:1 copy on the software path, blended by our own code straight into `target` with
+// exactly SDL's bytes (SDL's blitters for these cases are scalar); false when the formats are
+// not ones ours reproduces, and SDL draws it.
+bool DrawPlain(SDL_Renderer* renderer, SDL_Surface* target, const SdlTexture& t, const SDL_Rect& src,
+               const SDL_Rect& dst, Rgba8 color) {
+  if (!t.readable || !BlendsPlain(t.layout, target)) return false;
+  const IRectPx clip = DirectClip(renderer, target);
+  if (clip.empty()) return true;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(t.texture, nullptr, &pixels, &pitch) != 0) return false;
+  const SoftImage image{pixels, pitch, t.width(), t.height(), t.layout};
+  const bool drawn = BlendPlain(image, {src.x, src.y, src.w, src.h, dst.x, dst.y, color}, target, clip);
+  SDL_UnlockTexture(t.texture);
+  return drawn;
+}
+
+// A fill in the renderer's blend mode on the software path, drawn by our own code into
+// `target` with exactly SDL's bytes; false when SDL draws it. The rectangle is the one SDL's
+// software renderer fills: corners cut to whole pixels, at least a pixel each way.
+bool DrawFill(SDL_Renderer* renderer, SDL_Surface* target, const FRectPx& dst, Rgba8 color) {
+  if (!FillsPlain(target) || !FiniteBox(dst.x, dst.y, dst.w, dst.h)) return false;
+  constexpr float kFar = 1e8f;
+  for (const float v : {dst.x, dst.y, dst.w, dst.h}) {
+    if (std::abs(v) > kFar) return false;
+  }
+  SDL_BlendMode mode = SDL_BLENDMODE_INVALID;
+  if (SDL_GetRenderDrawBlendMode(renderer, &mode) != 0 || (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE)) {
+    return false;
+  }
+  const IRectPx clip = DirectClip(renderer, target);
+  if (clip.empty()) return true;
+  const IRectPx rect{static_cast<int>(dst.x), static_cast<int>(dst.y), std::max(static_cast<int>(dst.w), 1),
+                     std::max(static_cast<int>(dst.h), 1)};
+  return FillPlain(rect, color, mode == SDL_BLENDMODE_BLEND, target, clip);
 }
 
 // Past this share of the screen a whole draw costs about the same and is simpler.
@@ -444,14 +559,15 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindow(const WindowOptions& opti
                              std::chrono::duration<double>(1.0 / fps)),
                          std::chrono::steady_clock::now());
   SDL_AddEventWatch(&SdlRenderer::OnWindowEvent, r.get());
+  r->input_ = WindowInputOf(r->window_);
   LogInfo("Renderer: " + r->name_ + (r->vsync_ ? " with vsync" : " with a frame limiter"));
   return r;
 }
 
-std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(PixelSize size) {
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(PixelSize size, std::uint32_t format) {
   std::unique_ptr<SdlRenderer> r(new SdlRenderer());
   r->target_ = SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32,
-                                              SDL_PIXELFORMAT_ARGB8888);
+                                              format != 0 ? format : static_cast<std::uint32_t>(SDL_PIXELFORMAT_ARGB8888));
   if (r->target_ == nullptr) {
     LogError(std::string("Renderer: cannot make an offscreen surface: ") + SDL_GetError());
     return nullptr;
@@ -470,6 +586,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(PixelSize size) {
 SdlRenderer::~SdlRenderer() {
   if (window_ != nullptr) SDL_DelEventWatch(&SdlRenderer::OnWindowEvent, this);
   last_.Clear();  // textures go before their renderer
+  stretch_.Clear();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (target_ != nullptr) SDL_FreeSurface(target_);
@@ -501,6 +618,7 @@ std::shared_ptr<Texture> SdlRenderer::CreateTexture(SDL_Surface* surface) {
   texture->readable = readable;
   texture->layout = layout;
   texture->ink = InkOf(surface);
+  texture->gone = gone_;
   return texture;
 }
 
@@ -511,7 +629,15 @@ void SdlRenderer::Submit(const DrawList& list) {
     ++skipped_;
     return;
   }
+  // Stretched pictures of textures gone, and those unused for long, go before drawing.
+  for (const std::uint64_t id : *gone_) stretch_.Forget(id);
+  gone_->clear();
+  stretch_.NextFrame();
   const bool partial = !dirty_ && keeps_pixels_ && size == last_size_ && DrawChanges(list);
+  // A whole draw is a large change (a scene change, a page over the screen): the pictures
+  // kept for the last partial redraws mostly go out of use, and would only add to the
+  // memory the change needs. Partial redraws keep them again.
+  if (!partial) stretch_.Clear();
   if (!partial) changed_areas_.assign(1, {0, 0, size.width, size.height});
   if (!partial) Draw(list);
   last_ = list;
@@ -571,15 +697,17 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
   for (std::size_t i = 0; i < list.commands.size(); ++i) {
     const DrawCommand& now = list.commands[i];
     same[i] = i < last_.commands.size() && SameCommand(last_.commands[i], last_, now, list);
-    bounds[i] = same[i] && old_boxes ? work.last_bounds[i] : Bounds(now, list, screen, cut, turned_ours);
-    if (!bounds[i].empty() && !ClipsExactly(now)) whole_only.push_back(i);
+    bounds[i] = same[i] && old_boxes ? work.last_bounds[i] : Bounds(now, list, screen, cut, turned_ours, Stretches());
+    if (!bounds[i].empty() && !ClipsExactly(now, turned_ours) && !StretchesExactly(now, screen.x1, screen.y1)) {
+      whole_only.push_back(i);
+    }
   }
   const std::size_t n = std::max(list.commands.size(), last_.commands.size());
   for (std::size_t i = 0; i < n; ++i) {
     const DrawCommand* was = i < last_.commands.size() ? &last_.commands[i] : nullptr;
     const DrawCommand* now = i < list.commands.size() ? &list.commands[i] : nullptr;
     if (now != nullptr && same[i]) continue;
-    if (was != nullptr) add(old_boxes ? work.last_bounds[i] : Bounds(*was, last_, screen, cut, turned_ours));
+    if (was != nullptr) add(old_boxes ? work.last_bounds[i] : Bounds(*was, last_, screen, cut, turned_ours, Stretches()));
     if (now != nullptr) add(bounds[i]);
   }
   // From here on the boxes are this list's, which Submit keeps as the last list.
@@ -624,6 +752,7 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
   if (static_cast<double>(total) > kMostOfTheScreen * static_cast<double>(screen.area())) return false;
   changed_areas_.clear();
   const std::size_t first = draw_hidden_ ? 0 : FirstShown(list, screen);
+  in_part_ = true;
   for (const Box& area : areas) {
     const SDL_Rect r{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
     changed_areas_.push_back({r.x, r.y, r.w, r.h});
@@ -631,7 +760,12 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     // The clear, limited to the area (SDL_RenderClear ignores the clip).
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
-    SDL_RenderFillRect(renderer_, &r);
+    if (sdl_blends_ || !DrawFill(renderer_, target_ != nullptr ? target_ : SDL_GetWindowSurface(window_),
+                                 {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
+                                  static_cast<float>(r.h)},
+                                 list.clear)) {
+      SDL_RenderFillRect(renderer_, &r);
+    }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     for (std::size_t i = first; i < list.commands.size(); ++i) {
       const DrawCommand& c = list.commands[i];
@@ -643,6 +777,7 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
       DrawOne(c, list);
     }
   }
+  in_part_ = false;
   SDL_RenderSetClipRect(renderer_, nullptr);
   return true;
 }
@@ -670,6 +805,10 @@ void SdlRenderer::Draw(const DrawList& list) {
 void SdlRenderer::DrawOne(const DrawCommand& c, const DrawList& list) {
   switch (c.kind) {
     case DrawCommand::Kind::Fill: {
+      if (keeps_pixels_ && !sdl_blends_ &&
+          DrawFill(renderer_, target_ != nullptr ? target_ : SDL_GetWindowSurface(window_), c.dst, c.color)) {
+        break;
+      }
       SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
       SDL_FRect d = ToSdl(c.dst);
       SDL_RenderFillRectF(renderer_, &d);
@@ -686,9 +825,11 @@ void SdlRenderer::DrawOne(const DrawCommand& c, const DrawList& list) {
       if (c.angle == 0 && flip == 0) {
         SDL_Rect ink_src{}, ink_dst{};
         const Cut how = keeps_pixels_ && !whole_copies_ ? PlainCut(c, *t, &ink_src, &ink_dst) : Cut::kWhole;
-        if (how == Cut::kPart) {
+        if (how == Cut::kPart && (sdl_blends_ ||
+            !DrawPlain(renderer_, target_ != nullptr ? target_ : SDL_GetWindowSurface(window_), *t, ink_src,
+                       ink_dst, c.color))) {
           SDL_RenderCopy(renderer_, t->texture, &ink_src, &ink_dst);
-        } else if (how == Cut::kWhole) {
+        } else if (how == Cut::kWhole && !DrawStretched(c)) {
           SDL_RenderCopyF(renderer_, t->texture, &src, &d);
         }
       } else if (keeps_pixels_ && !sdl_turned_ && t->readable &&
@@ -718,6 +859,39 @@ void SdlRenderer::DrawOne(const DrawCommand& c, const DrawList& list) {
   }
 }
 
+bool SdlRenderer::DrawStretched(const DrawCommand& c) {
+  const auto* t = dynamic_cast<const SdlTexture*>(c.texture);
+  if (t == nullptr || Stretches() == nullptr) return false;
+  SDL_Surface* target = target_ != nullptr ? target_ : SDL_GetWindowSurface(window_);
+  StretchKey key;
+  SDL_Rect d{};
+  if (target == nullptr || !StretchPlan(c, *t, target->w, target->h, &key, &d)) return false;
+  const Stretched* p = stretch_.Get(renderer_, t->texture, key, in_part_);
+  if (p == nullptr) return false;
+  t->stretched = true;
+  SDL_Rect from{0, 0, key.w, key.h};
+  if (!whole_copies_ && p->has_ink_box) {
+    if (p->ink_w <= 0 || p->ink_h <= 0) {
+      stretch_.Drawn();
+      return true;  // wholly transparent
+    }
+    from = {p->ink_x, p->ink_y, p->ink_w, p->ink_h};
+  }
+  const SDL_Rect to{d.x + from.x, d.y + from.y, from.w, from.h};
+  SDL_SetTextureColorMod(p->texture, c.color.r, c.color.g, c.color.b);
+  SDL_SetTextureAlphaMod(p->texture, c.color.a);
+  SDL_RenderCopy(renderer_, p->texture, &from, &to);
+  stretch_.Drawn();
+  return true;
+}
+
+bool SdlRenderer::StretchesExactly(const DrawCommand& c, int target_w, int target_h) const {
+  const auto* t = c.kind == DrawCommand::Kind::Texture ? dynamic_cast<const SdlTexture*>(c.texture) : nullptr;
+  StretchKey key;
+  SDL_Rect d{};
+  return t != nullptr && Stretches() != nullptr && StretchPlan(c, *t, target_w, target_h, &key, &d);
+}
+
 void SdlRenderer::Present() {
   if (window_ == nullptr) return;  // offscreen: nothing to show, nothing to pace
   if (drew_this_frame_) {
@@ -738,12 +912,21 @@ void SdlRenderer::Present() {
   // (software, Xvfb), so an idle screen sleeps most of each frame.
   // One clock read and one sleep a frame; the wait reported is the one asked for.
   const auto now = std::chrono::steady_clock::now();
-  const auto deadline = pacer_.Next(now);
+  auto deadline = pacer_.Next(now);
   last_wait_ = {};
-  if (deadline > now) {
-    FramePacer::SleepUntil(deadline);
+  const bool still = pacer_.Still(drew_this_frame_ || dirty_ || (busy_ && busy_()));
+  if (deadline <= now) return;
+  if (still && input_.fd >= 0 && !InputQueued(input_)) {
+    // Nothing has changed on screen for a while: one wait across two slots, cut short by
+    // input, which the frame at its slot then takes as it would have at 60 frames a second.
+    const auto until = pacer_.idleDeadline();
+    const bool woke = FramePacer::WaitReadable(input_.fd, until - now);
+    deadline = pacer_.Resume(woke ? std::chrono::steady_clock::now() : until);
     last_wait_ = deadline - now;
+    if (!woke) return;
   }
+  FramePacer::SleepUntil(deadline);
+  last_wait_ = deadline - now;
 }
 
 SurfacePtr SdlRenderer::ReadPixels() {

@@ -6,12 +6,16 @@
 //    any video driver).
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/frame_pacer.h"
 #include "engine/render/renderer.h"
+#include "engine/render/stretch_cache.h"
+#include "engine/render/window_input.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -34,7 +38,8 @@ class SdlRenderer final : public Renderer {
  public:
   // Null (with a logged error) when SDL cannot open a window or a renderer.
   static std::unique_ptr<SdlRenderer> CreateWindow(const WindowOptions& options = {});
-  static std::unique_ptr<SdlRenderer> CreateOffscreen(PixelSize size);
+  // `format`: the surface's SDL pixel format (0: ARGB8888).
+  static std::unique_ptr<SdlRenderer> CreateOffscreen(PixelSize size, std::uint32_t format = 0);
   ~SdlRenderer() override;
 
   const char* Name() const override { return name_.c_str(); }
@@ -55,15 +60,31 @@ class SdlRenderer final : public Renderer {
   // Frames drawn again only where they changed (software renderers keep the last frame's
   // pixels, so a cat blinking in a corner repaints that corner, not the screen).
   std::uint64_t partialFrames() const { return partial_; }
+  // The pixels the last drawn frame repainted (the whole screen after a whole draw).
+  long long repaintedPixels() const {
+    long long n = 0;
+    for (const Area& a : changed_areas_) n += static_cast<long long>(a.w) * a.h;
+    return n;
+  }
   // Draws what an opaque picture over the whole screen hides too, as drawing used to (a
   // reference picture for the tests).
   void drawHidden(bool on) { draw_hidden_ = on; }
   // Turned and mirrored copies drawn by SDL's own software path, as they used to be (the
   // reference the benchmarks and tests hold ours against).
   void sdlTurnedCopies(bool on) { sdl_turned_ = on; }
+  // 1:1 copies and fills drawn by SDL's own blitters, as they used to be (the reference ours
+  // are held against).
+  void sdlBlends(bool on) { sdl_blends_ = on; }
   // Copies drawn from their whole picture, transparent parts included, as they used to be
   // (the reference for the tests); by default the software path draws only a picture's ink.
   void wholeCopies(bool on) { whole_copies_ = on; }
+  // Scaled copies stretched by SDL at every copy, as they used to be (the reference the
+  // tests and benchmarks hold the kept stretched pictures against).
+  void sdlScaledCopies(bool on) { sdl_scaled_ = on; }
+  const StretchCache& stretchCache() const { return stretch_; }
+  // While `busy` answers true, the loop wakes every frame even on a still screen: for work
+  // that moves only when a frame polls it (transfers in flight).
+  void keepEveryFrameWhile(std::function<bool()> busy) { busy_ = std::move(busy); }
   // How long the last Present slept to hold the frame rate (the idle part of a frame).
   std::chrono::steady_clock::duration lastWait() const { return last_wait_; }
 
@@ -74,6 +95,12 @@ class SdlRenderer final : public Renderer {
   // and the pixels come out exactly as a whole draw would make them; false otherwise.
   bool DrawChanges(const DrawList& list);
   void DrawOne(const DrawCommand& c, const DrawList& list);
+  // A scaled copy drawn 1:1 from its kept stretched picture; false when SDL must draw it.
+  bool DrawStretched(const DrawCommand& c);
+  // True when DrawStretched draws the copy (1:1, so it clips exactly) on such a target.
+  bool StretchesExactly(const DrawCommand& c, int target_w, int target_h) const;
+  // The kept stretched pictures, when scaled copies are drawn from them (else null).
+  const StretchCache* Stretches() const { return keeps_pixels_ && !sdl_scaled_ ? &stretch_ : nullptr; }
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -84,7 +111,13 @@ class SdlRenderer final : public Renderer {
   bool keeps_pixels_ = false;
   bool draw_hidden_ = false;  // software: the target holds the last frame when drawing starts
   bool sdl_turned_ = false;
+  bool sdl_blends_ = false;
   bool whole_copies_ = false;
+  bool sdl_scaled_ = false;
+  StretchCache stretch_;
+  bool in_part_ = false;  // DrawChanges is drawing
+  // Ids of textures gone that had stretched pictures made of them (freed at the next draw).
+  std::shared_ptr<std::vector<std::uint64_t>> gone_ = std::make_shared<std::vector<std::uint64_t>>();
   PixelSize last_size_{};
   struct Area {
     int x = 0, y = 0, w = 0, h = 0;
@@ -101,6 +134,10 @@ class SdlRenderer final : public Renderer {
   std::uint64_t drawn_ = 0, skipped_ = 0, partial_ = 0;
   FramePacer pacer_;
   std::chrono::steady_clock::duration last_wait_{};
+  // Where the window's input arrives: a still screen waits on it instead of waking every
+  // frame (where it cannot be had, the loop wakes every frame).
+  WindowInput input_;
+  std::function<bool()> busy_;
   static int OnWindowEvent(void* self, SDL_Event* event);
 };
 

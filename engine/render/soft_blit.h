@@ -59,4 +59,9 @@ IRectPx TurnedReach(const TurnedCopy& copy, int image_width, int image_height);
 // a packed 32-bit surface or a size passes 16384 pixels (the caller draws it another way).
 bool BlitTurned(const SoftImage& image, const TurnedCopy& copy, SDL_Surface* target, const IRectPx& clip);
 
+// Where the processor can, BlitTurned works four pixels at a time, else two; the pixels are
+// the same either way. False keeps it to two (the tests hold both against each other).
+// Returns what was allowed before.
+bool FourPixelsAtATime(bool allowed);
+
 }  // namespace engine

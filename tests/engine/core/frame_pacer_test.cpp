@@ -3,6 +3,8 @@
 // running frames back to back to catch up.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -61,6 +63,63 @@ INSTANTIATE_TEST_SUITE_P(
                  {kInterval, kInterval + microseconds(100000), 2 * kInterval + microseconds(100000),
                   3 * kInterval + microseconds(100000)}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A still screen: the loop may wait for input across two slots only after a second of
+// frames that drew nothing, and one frame that draws ends that at once.
+TEST(FramePacerStill, OnlyASecondOfUnchangedFramesLetsTheLoopWait) {
+  FramePacer pacer(kInterval, Clock::time_point{});
+  for (int i = 1; i < FramePacer::kStillFrames; ++i) EXPECT_FALSE(pacer.Still(false)) << "frame " << i;
+  EXPECT_TRUE(pacer.Still(false));
+  EXPECT_TRUE(pacer.Still(false)) << "the screen is still standing";
+  EXPECT_FALSE(pacer.Still(true)) << "a frame that drew";
+  for (int i = 1; i < FramePacer::kStillFrames; ++i) EXPECT_FALSE(pacer.Still(false)) << "again, frame " << i;
+  EXPECT_TRUE(pacer.Still(false));
+}
+
+struct WakeCase {
+  const char* name;
+  microseconds woke;        // when the wait ended, after the frame's deadline (negative: before)
+  microseconds next_frame;  // when the next frame runs, after the frame's deadline
+};
+
+void PrintTo(const WakeCase& c, std::ostream* os) { *os << c.name; }
+
+class FramePacerWake : public ::testing::TestWithParam<WakeCase> {};
+
+// Input that ends the wait is taken at the first slot after it, as a frame at every slot
+// would have taken it; the grid holds for the frames after.
+TEST_P(FramePacerWake, TheFrameRunsAtTheFirstSlotAfterTheWake) {
+  const Clock::time_point start{milliseconds(5000)};
+  FramePacer pacer(kInterval, start);
+  const Clock::time_point deadline = pacer.Next(start + microseconds(300));
+  EXPECT_EQ(pacer.idleDeadline(), deadline + kInterval);
+  const Clock::time_point resumed = pacer.Resume(deadline + GetParam().woke);
+  EXPECT_EQ(resumed - deadline, GetParam().next_frame);
+  EXPECT_EQ(pacer.deadline(), resumed);
+  EXPECT_EQ(pacer.Next(resumed + microseconds(300)), resumed + kInterval) << "the grid goes on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, FramePacerWake,
+    ::testing::Values(WakeCase{"InputInTheFirstSlot", -microseconds(5000), microseconds(0)},
+                      WakeCase{"InputRightAtTheDeadline", microseconds(0), microseconds(0)},
+                      WakeCase{"InputInTheSkippedSlot", microseconds(1), kInterval},
+                      WakeCase{"TheWaitRanOut", kInterval, kInterval},
+                      WakeCase{"AWakeLateForBoth", kInterval + microseconds(4000), kInterval}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FramePacerWait, ReadableInputEndsTheWaitAndNoInputWaitsItOut) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_FALSE(FramePacer::WaitReadable(fds[0], -milliseconds(1))) << "no time left";
+  const Clock::time_point before = Clock::now();
+  EXPECT_FALSE(FramePacer::WaitReadable(fds[0], milliseconds(3))) << "nothing to read";
+  EXPECT_GE(Clock::now() - before, milliseconds(3)) << "woke before its time";
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  EXPECT_TRUE(FramePacer::WaitReadable(fds[0], std::chrono::seconds(30))) << "input waiting";
+  close(fds[0]);
+  close(fds[1]);
+}
 
 TEST(FramePacerSleep, ADeadlineInThePastReturnsAtOnceAndOneAheadIsReached) {
   FramePacer::SleepUntil(Clock::now() - milliseconds(50));

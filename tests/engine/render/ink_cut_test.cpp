@@ -123,6 +123,7 @@ TEST_P(InkCut, DrawsTheBytesOfTheWholePicture) {
   Target cut, whole;
   ASSERT_TRUE(cut.renderer && whole.renderer);
   whole.renderer->wholeCopies(true);
+  whole.renderer->sdlScaledCopies(true);
   auto build = [&](const Target& t) {
     const std::shared_ptr<Texture>& pic =
         k.pic == Pic::kPart ? t.part : k.pic == Pic::kEdge ? t.edge : k.pic == Pic::kNone ? t.none : t.all;
@@ -181,6 +182,7 @@ TEST(InkCut, PartialRedrawsOfAPartMatchAWholeDraw) {
   Target partial, whole;
   ASSERT_TRUE(partial.renderer && whole.renderer);
   whole.renderer->wholeCopies(true);
+  whole.renderer->sdlScaledCopies(true);
   whole.renderer->drawHidden(true);
   struct Pose {
     const char* what;

@@ -130,6 +130,7 @@ TEST(PartialDraw, EveryFrameMatchesAWholeDrawPixelForPixel) {
   Target partial, whole;
   ASSERT_TRUE(partial.renderer && whole.renderer);
   whole.renderer->drawHidden(true);  // every command, every frame: the plain way
+  whole.renderer->sdlScaledCopies(true);
   struct Step {
     const char* what;
     std::function<void(Scene&)> change;
@@ -190,6 +191,61 @@ TEST(PartialDraw, EveryFrameMatchesAWholeDrawPixelForPixel) {
   // not, nor could the repainted one.
   EXPECT_EQ(partial.renderer->partialFrames(), steps.size() - 8);
   EXPECT_EQ(partial.renderer->skippedFrames(), 1u);
+}
+
+// A spark crossing the corners of a turned and a mirrored copy. Our own blit works out each
+// pixel from its own position, so the redraw cuts through those copies round the spark alone;
+// SDL's copies are redrawn whole. Either way each frame is the one a whole draw makes.
+TEST(PartialDraw, ASmallChangeOverTurnedCopiesMatchesAWholeDraw) {
+  auto build = [](const Target& t, const FRectPx& spark) {
+    DrawList list;
+    list.clear = {30, 40, 50, 255};
+    auto copy = [&](const std::shared_ptr<Texture>& tex, FRectPx dst) -> DrawCommand& {
+      DrawCommand c;
+      c.kind = DrawCommand::Kind::Texture;
+      c.texture = tex.get();
+      c.texture_id = tex->id();
+      c.src = {0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
+      c.dst = dst;
+      list.commands.push_back(c);
+      list.textures.push_back(tex);
+      return list.commands.back();
+    };
+    copy(t.background, {0, 0, 200, 160});
+    DrawCommand& turned = copy(t.small, {70.4f, 90.7f, 45, 39});
+    turned.angle = -23;
+    turned.color = {255, 230, 210, 220};
+    DrawCommand& mirrored = copy(t.odd, {150, 100, 17, 23});
+    mirrored.flip_x = true;
+    mirrored.angle = 8;
+    DrawCommand f;
+    f.kind = DrawCommand::Kind::Fill;
+    f.dst = spark;
+    f.color = {250, 250, 0, 200};
+    list.commands.push_back(f);
+    return list;
+  };
+  const FRectPx sparks[] = {{66, 88, 5, 4},   {69.5f, 90, 5, 4},    {73, 93.25f, 5, 4}, {78, 95, 3, 3},
+                            {146, 98, 4, 4}, {151.5f, 103, 4, 4}, {160, 117, 4, 4}};
+  for (const bool sdl_turned : {false, true}) {
+    SCOPED_TRACE(sdl_turned ? "SDL's turned copies" : "our turned copies");
+    Target partial, whole;
+    ASSERT_TRUE(partial.renderer && whole.renderer);
+    partial.renderer->sdlTurnedCopies(sdl_turned);
+    whole.renderer->sdlTurnedCopies(sdl_turned);
+    whole.renderer->drawHidden(true);
+    for (const FRectPx& spark : sparks) {
+      partial.renderer->Submit(build(partial, spark));
+      whole.renderer->Invalidate();
+      whole.renderer->Submit(build(whole, spark));
+      const std::vector<Uint8> a = Pixels(*partial.renderer), b = Pixels(*whole.renderer);
+      ASSERT_EQ(a.size(), b.size());
+      std::size_t differ = 0;
+      for (std::size_t i = 0; i < a.size(); i += 4) differ += std::memcmp(&a[i], &b[i], 4) != 0;
+      EXPECT_EQ(differ, 0u) << "pixels differ with the spark at " << spark.x << "," << spark.y;
+    }
+    EXPECT_EQ(partial.renderer->partialFrames(), std::size(sparks) - 1);
+  }
 }
 
 TEST(PartialDraw, ALargeChangeAndAForcedRepaintDrawEverything) {

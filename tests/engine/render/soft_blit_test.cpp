@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -291,6 +292,82 @@ TEST(SoftBlit, TurnedEdgesFadeWithoutFringeOrOffset) {
     EXPECT_GT(partial, 2 * side) << "the edges step instead of fading";
   }
 }
+
+struct WidthCase {
+  const char* name;
+  bool soft;  // a rim fading out (see-through texels), else hard-edged and opaque inside
+  Uint32 picture_format, target_format;
+  Rgba8 mod;
+  double angle;
+  int dst_w, dst_h;
+  bool flip_x;
+};
+
+class Widths : public ::testing::TestWithParam<WidthCase> {};
+
+// Four pixels at a time (where the processor has it), two at a time, and one by one at a
+// run's ends and behind a clip that starts anywhere: every pixel must come out the same.
+TEST_P(Widths, FourAtATimeTwoAtATimeAndClippedDrawTheSameBytes) {
+  const WidthCase& c = GetParam();
+  Surface argb = Make(37, 29);
+  for (int y = 0; y < 29; ++y) {
+    for (int x = 0; x < 37; ++x) {
+      const double r = std::hypot(x - 18.0, y - 14.0);
+      const int a = c.soft ? std::clamp(static_cast<int>(255 * (14 - r) / 6), 0, 255) : (r < 13 ? 255 : 0);
+      At(argb.get(), x, y) = static_cast<Uint32>(a) << 24 | static_cast<Uint32>(x * 7) << 16 |
+                             static_cast<Uint32>(y * 9) << 8 | static_cast<Uint32>((x ^ y) * 5 % 256);
+    }
+  }
+  Surface pic(SDL_ConvertSurfaceFormat(argb.get(), c.picture_format, 0));
+  TurnedCopy copy;
+  copy.src_w = 37;
+  copy.src_h = 29;
+  copy.dst_x = 9;
+  copy.dst_y = 7;
+  copy.dst_w = c.dst_w;
+  copy.dst_h = c.dst_h;
+  copy.angle = c.angle;
+  copy.center_x = c.dst_w / 2.0f;
+  copy.center_y = c.dst_h / 2.0f;
+  copy.flip_x = c.flip_x;
+  copy.color = c.mod;
+  auto draw = [&](bool four, const IRectPx& clip) {
+    Surface target = Make(80, 70, c.target_format);
+    for (int y = 0; y < 70; ++y) {
+      for (int x = 0; x < 80; ++x) At(target.get(), x, y) = 0x40000000u * static_cast<Uint32>(x % 3) + static_cast<Uint32>(x * 3 + y * 700);
+    }
+    const bool was = FourPixelsAtATime(four);
+    EXPECT_TRUE(BlitTurned(View(pic.get()), copy, target.get(), clip));
+    FourPixelsAtATime(was);
+    return target;
+  };
+  const Surface four = draw(true, {0, 0, 80, 70}), two = draw(false, {0, 0, 80, 70});
+  const IRectPx clips[] = {{23, 0, 80, 70}, {0, 31, 14, 9}, {31, 22, 3, 30}};
+  for (int y = 0; y < 70; ++y) {
+    for (int x = 0; x < 80; ++x) ASSERT_EQ(At(four.get(), x, y), At(two.get(), x, y)) << x << "," << y;
+  }
+  for (const IRectPx& clip : clips) {
+    for (const bool width : {true, false}) {
+      const Surface part = draw(width, clip);
+      for (int y = clip.y; y < clip.y + clip.h && y < 70; ++y) {
+        for (int x = clip.x; x < clip.x + clip.w && x < 80; ++x) {
+          ASSERT_EQ(At(part.get(), x, y), At(four.get(), x, y))
+              << "clip " << clip.x << "," << clip.y << (width ? " four" : " two") << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Widths,
+    ::testing::Values(
+        WidthCase{"opaque_turned", false, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ARGB8888, {}, -6, 37, 29, false},
+        WidthCase{"soft_rim_swapped_into_window_layout", true, SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGB888, {}, 17, 37, 29, false},
+        WidthCase{"modulated_scaled_up", true, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ARGB8888, {240, 180, 90, 200}, 33, 55, 47, false},
+        WidthCase{"scaled_down_mirrored", false, SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_ARGB8888, {255, 255, 255, 160}, -140, 23, 19, true},
+        WidthCase{"quarter_turn", true, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888, {}, 90, 37, 29, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SoftBlit, RefusesWhatItCannotDrawAndDrawsNothingForEmptyCopies) {
   Surface tex = Patterned(4, 4);
