@@ -53,13 +53,6 @@ class Collider : public Behaviour {
   bool unusable_ = false;  // its shape could not be built; wait for a change
   // The geometry the fixture was built with, in its body's frame.
   float built_[6] = {0, 0, 0, 0, 0, 0};
-  // Found once a lasting pair's stay was offered to every behaviour that hears this side
-  // (its object's and its body's) and each turned out to keep the empty default: those
-  // objects (ids) with those component lists, and for which kind (1 trigger, 2 collision).
-  struct StaySilence {
-    std::uint64_t self_version = 0, body = 0, body_version = 0;
-    unsigned kinds = 0;
-  } stay_silence_;
 };
 
 // A circle on the plane: radius scaled by the larger of the object's x and y scale.

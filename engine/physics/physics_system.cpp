@@ -891,48 +891,11 @@ Rigidbody* PhysicsSystem::BodyOf(const Collider& c) const {
   return c.attachedRigidbody();
 }
 
-bool PhysicsSystem::StaySilent(Collider& c, bool trigger) {
-  const Rigidbody* body = BodyOf(c);
-  const GameObject& self = c.gameObject();
-  const GameObject* other = body != nullptr && &body->gameObject() != &self ? &body->gameObject() : nullptr;
-  Collider::StaySilence& known = c.stay_silence_;
-  const std::uint64_t body_id = other != nullptr ? other->GetInstanceID() : 0;
-  const std::uint64_t body_version = other != nullptr ? other->componentsVersion() : 0;
-  const unsigned kind = trigger ? 1u : 2u;
-  if (known.self_version != self.componentsVersion() || known.body != body_id ||
-      known.body_version != body_version) {
-    known = {self.componentsVersion(), body_id, body_version, 0};
-  }
-  if ((known.kinds & kind) != 0) return true;
-  // A hook is known to be the empty default only once it ran (it marks itself then), and it
-  // stays so: silence found holds until a component comes or goes.
-  auto silent = [&](const GameObject& go) {
-    for (const auto& comp : go.components()) {
-      const Behaviour* b = comp->AsBehaviour();
-      if (b != nullptr && !(trigger ? b->defaultTriggerStay() : b->defaultCollisionStay())) return false;
-    }
-    return true;
-  };
-  if (!silent(self) || (other != nullptr && !silent(*other))) return false;
-  known.kinds |= kind;
-  return true;
-}
-
 void PhysicsSystem::DeliverPair(const Pair& p, int phase) {
   static const char* kCollisionNames[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
   static const char* kTriggerNames[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
   App* app = App::TryCurrent();
   if (app == nullptr) return;
-  // A pair lasts step after step on a still board, usually with nobody listening to its
-  // stay: then both sides hear nothing, as the walk below would find.
-  if (phase == kStay) {
-    Collider* a = p.ca.get();
-    Collider* b = p.cb.get();
-    if (a != nullptr && b != nullptr && a->system_ == this && b->system_ == this && StaySilent(*a, p.trigger) &&
-        StaySilent(*b, p.trigger)) {
-      return;
-    }
-  }
   // Borrowed for this call (a pair is delivered every step it lasts; no list is made each
   // time) and handed back however the call ends.
   struct Borrow {

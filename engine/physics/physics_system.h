@@ -106,8 +106,6 @@ class PhysicsSystem final : public System {
   void CollectKinematicTriggerPairs();
   void Deliver();
   void DeliverPair(const Pair& p, int phase);
-  // True when no behaviour on `c`'s side would hear a stay of that kind.
-  bool StaySilent(Collider& c, bool trigger);
   Rigidbody* BodyOf(const Collider& c) const;
   b2Body* Ground();
   static int LayerOf(const Collider& c);
