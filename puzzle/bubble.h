@@ -34,6 +34,15 @@ class Bubble final : public engine::Behaviour {
   ENGINE_CLONEABLE(Bubble)
   void RemapReferences(const engine::CloneMap& map) override;
 
+ private:
+  // The flight step checks every cell each frame by these four: kept together, next to the
+  // component's own fields, they come in one read from memory.
+  bool hitMoveStartFlg = false;
+  bool hitMoveReturnFlg = false;
+
+ public:
+  bool noneFlg = false;
+  bool turnEffectFlg = false;
   engine::Ref<engine::SpriteRenderer> spriteRenderer;
   engine::Ref<GameController> gameController;
   engine::Ref<engine::Rigidbody> rigidBody;
@@ -48,7 +57,6 @@ class Bubble final : public engine::Behaviour {
   bool breakFlg = false;
   bool dropCheckFlg = false;
   bool dropFlg = false;
-  bool noneFlg = false;
   bool levitation = false;
   int hitPoint = 0;
   int colorSubType = 0;
@@ -67,7 +75,6 @@ class Bubble final : public engine::Behaviour {
   bool invisibleDeleted = false;
   engine::Ref<engine::GameObject> releifEffectTemp;
   int releifEffectType = 0;
-  bool turnEffectFlg = false;
   bool needleEraseFlg = false;
   bool itemColorChangeClickFlg = false;
   bool guideCheckedFlg = false;
@@ -93,13 +100,16 @@ class Bubble final : public engine::Behaviour {
   // One step of the wobble; run every frame by the flight step.
   void HitMoveCheck();
   bool HitMoving() const { return hitMoveStartFlg || hitMoveReturnFlg; }
+  // Asks the memory for what the flight step's check reads of this bubble, ahead of it.
+  void PrefetchChecked() const {
+    __builtin_prefetch(this);  // the component's own fields: its object
+    __builtin_prefetch(&turnEffectFlg);
+  }
 
  private:
   bool destroyFlg = false;
   engine::Vector3 firstLocalPositon{};
   engine::Vector3 targetLocalPositon{};
-  bool hitMoveStartFlg = false;
-  bool hitMoveReturnFlg = false;
   float hitMoveSpeedCorrect = 1;
 };
 

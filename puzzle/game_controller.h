@@ -782,4 +782,7 @@ class GameController final : public engine::Behaviour {
   void ShowQueuedShots(bool on);
 
   BoardLayout layout_;
+  // FrameCheck's bubbles, gathered so their memory is asked for ahead of the check.
+  std::vector<Bubble*> warm_cells_;
+  void WarmCells();
 };

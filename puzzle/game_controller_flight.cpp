@@ -209,7 +209,30 @@ void GameController::Shoot() {
   if (SaveData::TutorialStageFirst() == 0 && !CycleMode) Stage1FirstShot();
 }
 
+void GameController::WarmCells() {
+  // The check reads each bubble, then its object, then its transform: chains of reads into
+  // memory the frame's drawing has pushed out of the caches, waited for one by one. Asked
+  // for a level at a time they arrive together. Nothing here changes anything.
+  warm_cells_.clear();
+  for (const auto& row : bubbleList) {
+    for (const auto& ref : row) {
+      if (Bubble* b = ref.get()) {
+        b->PrefetchChecked();
+        warm_cells_.push_back(b);
+      }
+    }
+  }
+  // Empty slots are passed over by the check: only their own flag is read.
+  for (const Bubble* b : warm_cells_) {
+    if (!b->noneFlg) b->gameObject().Prefetch();
+  }
+  for (const Bubble* b : warm_cells_) {
+    if (!b->noneFlg) b->gameObject().transform().PrefetchWorld();
+  }
+}
+
 void GameController::FrameCheck() {
+  WarmCells();
   const bool rotating = StageType != 0;
   if (ShootBubble* s = shootBubbleTemp.get()) {
     if (!reflectFlg) {
@@ -236,11 +259,13 @@ void GameController::FrameCheck() {
     for (const auto& ref : row) {
       Bubble* b = ref.get();
       if (b == nullptr || b->noneFlg) continue;
-      b->HitMoveCheck();
-      const Vector3 p = b->transform().position();
+      // A bubble at rest (nearly all of them, every frame) has no knock-back step to take.
+      if (b->HitMoving()) b->HitMoveCheck();
+      engine::GameObject& go = b->gameObject();
+      const Vector3 p = go.transform().position();
       bool show = !(p.y > 7 || p.y < -7 || b->turnEffectFlg);
       if (flying != nullptr && !b->turnEffectFlg && Vector3::Distance(p, shotAt) < 2) show = true;
-      if (b->gameObject().activeSelf() != show) b->gameObject().SetActive(show);
+      if (go.activeSelf() != show) go.SetActive(show);
     }
   }
 

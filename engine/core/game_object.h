@@ -42,6 +42,12 @@ class GameObject final : public Object {
   // Counts layer changes of every object, so a system can tell that none happened.
   static std::uint64_t layerChanges() { return layer_changes_; }
 
+  // Asks the memory for what a pass over many objects reads of each (its flags, where its
+  // transform is) ahead of the pass: one after another those reads stall a frame.
+  void Prefetch() const {
+    __builtin_prefetch(&active_self_);
+    __builtin_prefetch(&transform_);
+  }
   bool activeSelf() const { return active_self_; }
   bool activeInHierarchy() const { return active_in_hierarchy_; }
   void SetActive(bool value);
@@ -162,14 +168,24 @@ class Transform : public Component {
   Vector3 localEulerAngles() const { return local_rotation_.eulerAngles(); }
   void localEulerAngles(Vector3 e) { localRotation(Quaternion::Euler(e)); }
 
-  Vector3 position() const;
+  // Read every frame for every drawn and checked object: the fresh case stays inline.
+  Vector3 position() const {
+    RefreshWorld();
+    return world_position_;
+  }
   void position(Vector3 p);
-  Quaternion rotation() const;
+  Quaternion rotation() const {
+    RefreshWorld();
+    return world_rotation_;
+  }
   void rotation(Quaternion q);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void eulerAngles(Vector3 e) { rotation(Quaternion::Euler(e)); }
   // Product of the scales up the tree (exact without rotated non-uniform scales).
-  Vector3 lossyScale() const;
+  Vector3 lossyScale() const {
+    RefreshWorld();
+    return world_scale_;
+  }
 
   Vector3 right() const { return rotation() * Vector3::right(); }
   Vector3 up() const { return rotation() * Vector3::up(); }
@@ -220,6 +236,8 @@ class Transform : public Component {
   // after having been read: a system that watches its objects' transforms, and reads each
   // pose after it saw the count, knows from an unchanged count that none of them moved.
   void watch() { watched_ = true; }
+  // The same as GameObject::Prefetch for what reading the world pose touches.
+  void PrefetchWorld() const { __builtin_prefetch(&world_stale_); }
   static std::uint64_t watchedMoves() { return watched_moves_; }
 
  private:
@@ -237,22 +255,26 @@ class Transform : public Component {
     if (watched_) ++watched_moves_;
     for (Transform* c : children_) c->MarkWorldStale();
   }
-  void RefreshWorld() const;
+  void RefreshWorld() const {
+    if (world_stale_) RecomputeWorld();
+  }
+  void RecomputeWorld() const;
   Vector3 local_position_{};
   Quaternion local_rotation_{};
   Vector3 local_scale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   std::uint64_t version_ = 0;
-  // The world pose as the walks up the parents give it, valid while not stale.
+  // The world pose as the walks up the parents give it, valid while not stale. What is read
+  // most (the flag, the position, the stamp) comes first, to share a cache line.
   mutable bool world_stale_ = true;
   bool watched_ = false;
   static inline std::uint64_t watched_moves_ = 0;
-  mutable Matrix4x4 world_matrix_{};
   mutable Vector3 world_position_{};
+  mutable std::uint64_t world_stamp_ = 0;
   mutable Quaternion world_rotation_{};
   mutable Vector3 world_scale_{1, 1, 1};
-  mutable std::uint64_t world_stamp_ = 0;
+  mutable Matrix4x4 world_matrix_{};
 };
 
 

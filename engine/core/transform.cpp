@@ -14,8 +14,7 @@ namespace {
 std::uint64_t next_world_stamp = 1;
 }  // namespace
 
-void Transform::RefreshWorld() const {
-  if (!world_stale_) return;
+void Transform::RecomputeWorld() const {
   if (parent_ != nullptr) parent_->RefreshWorld();
   // The same walks, in the same order, as without the cache: cached values are bit for bit
   // what they replace.
@@ -36,30 +35,15 @@ void Transform::RefreshWorld() const {
   world_stamp_ = next_world_stamp++;
 }
 
-Vector3 Transform::position() const {
-  RefreshWorld();
-  return world_position_;
-}
-
 void Transform::position(Vector3 p) {
   local_position_ = parent_ == nullptr ? p : parent_->InverseTransformPoint(p);
   OnChanged();
-}
-
-Quaternion Transform::rotation() const {
-  RefreshWorld();
-  return world_rotation_;
 }
 
 void Transform::rotation(Quaternion q) {
   local_rotation_ =
       parent_ == nullptr ? q.normalized() : (Quaternion::Inverse(parent_->rotation()) * q).normalized();
   OnChanged();
-}
-
-Vector3 Transform::lossyScale() const {
-  RefreshWorld();
-  return world_scale_;
 }
 
 void Transform::Translate(Vector3 delta, bool self_space) {

@@ -128,6 +128,19 @@ const DrawList& RenderSystem::BuildFrame() {
   RenderContext ctx(*renderer_, frame_, sprites_, texts_, lb);
   ctx.reuse(reuseDrawWork);
 
+  // Each camera's pass below reads every drawable, its object and its transform: chains of
+  // reads into memory the last frame's drawing pushed out of the caches. Asked for a level
+  // at a time they arrive together instead of one after another.
+  for (const WorldDrawable* d : drawables_) {
+    if (d != nullptr) __builtin_prefetch(d);
+  }
+  for (const WorldDrawable* d : drawables_) {
+    if (d != nullptr) d->drawObject().Prefetch();
+  }
+  for (const WorldDrawable* d : drawables_) {
+    if (d != nullptr) d->drawObject().transform().PrefetchWorld();
+  }
+
   sorted_cameras_.assign(cameras_.begin(), cameras_.end());
   InsertionSort(sorted_cameras_, [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
   next_views_.clear();

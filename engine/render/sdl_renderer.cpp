@@ -648,13 +648,29 @@ void SdlRenderer::Submit(const DrawList& list) {
   if (partial) ++partial_;
 }
 
+struct SdlRenderer::ChangeLists {
+  std::vector<Box> areas;
+  std::vector<Box> bounds;           // of the list being drawn
+  std::vector<std::size_t> whole_only;  // the commands drawn only whole, that reach the screen
+  std::vector<unsigned char> same;   // command i is the last list's command i again
+  // The boxes of `last_`'s commands, valid while `last_` is the list they were worked out
+  // for (the drawn count then) and with the same screen and ways of copying.
+  std::vector<Box> last_bounds;
+  std::uint64_t last_drawn = ~std::uint64_t{0};
+  Box last_screen;
+  bool last_cut = false, last_turned_ours = false;
+};
+
 bool SdlRenderer::DrawChanges(const DrawList& list) {
   if (list.clear != last_.clear || last_size_.width <= 0 || last_size_.height <= 0) return false;
   const Box screen{0, 0, last_size_.width, last_size_.height};
+  if (!changes_) changes_ = std::make_unique<ChangeLists>();
+  ChangeLists& work = *changes_;
   // What changed: where the old commands drew and where the new ones draw, command by
   // command (an insertion shifts the rest, which then all count as changed). Changes far
   // apart (two cats on either side) stay apart.
-  std::vector<Box> areas;
+  std::vector<Box>& areas = work.areas;
+  areas.clear();
   auto add = [&](const Box& b) {
     if (b.empty()) return;
     if (!areas.empty() && !Intersect(areas.back(), b).empty()) {
@@ -664,13 +680,25 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     }
   };
   const bool turned_ours = !sdl_turned_ && PackedTarget(target_ != nullptr ? target_ : SDL_GetWindowSurface(window_));
+  const bool cut = !whole_copies_;
+  // The last list's boxes hold when this Submit follows the one that worked them out (a
+  // Submit drawing without this pass counts as drawn and so ends them) and nothing they
+  // depend on changed; a command equal to the last one at its place then has its box.
+  const bool old_boxes = work.last_drawn == drawn_ && work.last_bounds.size() == last_.commands.size() &&
+                         work.last_screen.x1 == screen.x1 && work.last_screen.y1 == screen.y1 &&
+                         work.last_cut == cut && work.last_turned_ours == turned_ours;
   // Each command's box, worked out once: the loops below ask for them again and again.
-  std::vector<Box> bounds(list.commands.size());
-  std::vector<std::size_t> whole_only;  // the commands drawn only whole, that reach the screen
+  std::vector<Box>& bounds = work.bounds;
+  std::vector<std::size_t>& whole_only = work.whole_only;
+  std::vector<unsigned char>& same = work.same;
+  bounds.resize(list.commands.size());
+  same.assign(list.commands.size(), 0);
+  whole_only.clear();
   for (std::size_t i = 0; i < list.commands.size(); ++i) {
-    bounds[i] = Bounds(list.commands[i], list, screen, !whole_copies_, turned_ours, Stretches());
-    if (!bounds[i].empty() && !ClipsExactly(list.commands[i], turned_ours) &&
-        !StretchesExactly(list.commands[i], screen.x1, screen.y1)) {
+    const DrawCommand& now = list.commands[i];
+    same[i] = i < last_.commands.size() && SameCommand(last_.commands[i], last_, now, list);
+    bounds[i] = same[i] && old_boxes ? work.last_bounds[i] : Bounds(now, list, screen, cut, turned_ours, Stretches());
+    if (!bounds[i].empty() && !ClipsExactly(now, turned_ours) && !StretchesExactly(now, screen.x1, screen.y1)) {
       whole_only.push_back(i);
     }
   }
@@ -678,10 +706,17 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
   for (std::size_t i = 0; i < n; ++i) {
     const DrawCommand* was = i < last_.commands.size() ? &last_.commands[i] : nullptr;
     const DrawCommand* now = i < list.commands.size() ? &list.commands[i] : nullptr;
-    if (was != nullptr && now != nullptr && SameCommand(*was, last_, *now, list)) continue;
-    if (was != nullptr) add(Bounds(*was, last_, screen, !whole_copies_, turned_ours, Stretches()));
+    if (now != nullptr && same[i]) continue;
+    if (was != nullptr) add(old_boxes ? work.last_bounds[i] : Bounds(*was, last_, screen, cut, turned_ours, Stretches()));
     if (now != nullptr) add(bounds[i]);
   }
+  // From here on the boxes are this list's, which Submit keeps as the last list.
+  work.last_bounds.swap(bounds);
+  work.last_drawn = drawn_ + 1;
+  work.last_screen = screen;
+  work.last_cut = cut;
+  work.last_turned_ours = turned_ours;
+  const std::vector<Box>& boxes = work.last_bounds;
   if (areas.size() > kMaxAreas) {
     Box all;
     for (const Box& b : areas) all = Union(all, b);
@@ -693,7 +728,7 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     grew = false;
     for (Box& area : areas) {
       for (const std::size_t i : whole_only) {
-        const Box& b = bounds[i];
+        const Box& b = boxes[i];
         if (Intersect(b, area).empty() || Inside(b, area)) continue;
         area = Union(area, b);
         grew = true;
@@ -734,7 +769,7 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     for (std::size_t i = first; i < list.commands.size(); ++i) {
       const DrawCommand& c = list.commands[i];
-      if (Intersect(bounds[i], area).empty()) continue;
+      if (Intersect(boxes[i], area).empty()) continue;
       const Box clip = c.clipped ? Intersect(FromRect(c.clip), area) : area;
       if (clip.empty()) continue;
       const SDL_Rect cr{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};

@@ -127,6 +127,10 @@ class SdlRenderer final : public Renderer {
   std::string name_ = "sdl";
   DrawList last_;
   std::vector<SDL_Vertex> verts_;  // DrawOne's triangles, kept between calls
+  // DrawChanges' lists, kept between frames so a frame makes none on the heap, with the
+  // boxes of the last list it saw (most commands of a frame are the last frame's again).
+  struct ChangeLists;
+  std::unique_ptr<ChangeLists> changes_;
   std::uint64_t drawn_ = 0, skipped_ = 0, partial_ = 0;
   FramePacer pacer_;
   std::chrono::steady_clock::duration last_wait_{};

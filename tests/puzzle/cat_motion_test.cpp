@@ -2,6 +2,7 @@
 // codes on the running play scene, and the landing wobble.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -240,6 +241,27 @@ TEST_F(CatScene, LandingWobblesTheCellAndItsOccupiedNeighbours) {
   // A landing on an empty slot wobbles nothing.
   gc->AnimationSet(5, 1);
   EXPECT_FALSE(Wobbling(gc->CellAt(6, 1)));
+}
+
+// A knocked cell slides toward where it was pushed and back onto its slot, frame by frame,
+// while the cells at rest beside it stay where they are.
+TEST_F(CatScene, AKnockedCellSlidesOutAndBackOntoItsSlotWhileItsNeighboursStay) {
+  Open(kNormalStage, kTwoRows);
+  Bubble* knocked = gc->CellAt(4, 0);
+  Bubble* still = gc->CellAt(3, 0);
+  ASSERT_TRUE(knocked != nullptr && still != nullptr && !knocked->noneFlg && !still->noneFlg);
+  const engine::Vector3 slot = knocked->transform().localPosition();
+  const engine::Vector3 beside = still->transform().localPosition();
+  const engine::Vector3 pushed = slot + engine::Vector3{0.06f, 0, 0};
+  knocked->HitMoveSet(pushed, 1);
+  float furthest = 0;
+  ASSERT_TRUE(run->StepUntil(120, [&] {
+    furthest = std::max(furthest, knocked->transform().localPosition().x - slot.x);
+    return !knocked->HitMoving();
+  }));
+  EXPECT_GT(furthest, 0.04f) << "it went out toward the push";
+  EXPECT_EQ(knocked->transform().localPosition(), slot) << "and came back onto its slot exactly";
+  EXPECT_EQ(still->transform().localPosition(), beside);
 }
 
 TEST_F(CatScene, LandingBesideTheRotatingHubNeverWobblesTheHub) {

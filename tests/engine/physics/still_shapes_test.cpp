@@ -277,5 +277,36 @@ INSTANTIATE_TEST_SUITE_P(
         OwnerCase{"BodySwitchedOff", [](Rigidbody& a, Rigidbody&, GameObject&, SphereCollider&) { a.enabled(false); },
                   "none"}),
     [](const auto& info) { return std::string(info.param.name); });
+// A lasting overlap nobody listens to the stay of costs no walk of the behaviours each step;
+// a listener that comes later, on either side or on the body a shape belongs to, hears the
+// stay from the next step on.
+struct ListenerCase {
+  const char* name;
+  const char* where;  // the object the listener is put on
+};
+
+class LateListenerTest : public PhysicsTest, public ::testing::WithParamInterface<ListenerCase> {};
+
+TEST_P(LateListenerTest, AStayListenerAddedToAQuietPairHearsTheNextSteps) {
+  SphereCollider* cell = Circle("Cell", {0, 2, 0});
+  cell->gameObject().AddComponent<EnterOnly>();
+  GameObject* holder = GameObject::Create("Holder");
+  holder->AddComponent<Rigidbody>()->isKinematic(true);
+  SphereCollider* dot = Circle("Dot", {0, 1.85f, 0}, 0.1f, &holder->transform());
+  dot->isTrigger(true);
+  run.Step(5);
+  GameObject* target = GameObject::Find(GetParam().where);
+  ASSERT_NE(target, nullptr);
+  Recorder* late = target->AddComponent<Recorder>();
+  run.Step(3);
+  EXPECT_EQ(late->triggerStay.size(), 3u) << "a listener that came after the pair went quiet";
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, LateListenerTest,
+                         ::testing::Values(ListenerCase{"OnTheStillShape", "Cell"},
+                                           ListenerCase{"OnTheTriggerShape", "Dot"},
+                                           ListenerCase{"OnTheBodyOfTheTriggerShape", "Holder"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace engine::physics_test

@@ -134,6 +134,7 @@ TEST(PartialDraw, EveryFrameMatchesAWholeDrawPixelForPixel) {
   struct Step {
     const char* what;
     std::function<void(Scene&)> change;
+    bool repaint = false;  // the window is repainted whole first (an expose, a screenshot)
   };
   const std::vector<Step> steps = {
       {"first frame", [](Scene&) {}},
@@ -159,10 +160,15 @@ TEST(PartialDraw, EveryFrameMatchesAWholeDrawPixelForPixel) {
       {"the cover goes", [](Scene& s) { s.covered = false; }},
       {"a see-through picture comes over everything", [](Scene& s) { s.veiled = true; }},
       {"things move under it", [](Scene& s) { s.sprite_x = 60; s.sprite_y = 20; }},
+      // What a partial frame knew of the last list does not outlive a whole repaint.
+      {"a copy moves as the window is repainted", [](Scene& s) { s.sprite_x = 115; s.sprite_y = 35; },
+       true},
+      {"the scaled copy moves under that copy", [](Scene& s) { s.scaled_x += 1.5f; }},
   };
   Scene scene;
   for (const Step& step : steps) {
     step.change(scene);
+    if (step.repaint) partial.renderer->Invalidate();
     partial.renderer->Submit(Build(partial, scene));
     whole.renderer->Invalidate();
     whole.renderer->Submit(Build(whole, scene));
@@ -181,8 +187,9 @@ TEST(PartialDraw, EveryFrameMatchesAWholeDrawPixelForPixel) {
                                << first / 4 / static_cast<std::size_t>(kSize.width);
   }
   // Most frames took the partial road; the first, the unchanged one and the five where the
-  // cover came, faded, came back or went or the veil came (the whole screen changed) could not.
-  EXPECT_EQ(partial.renderer->partialFrames(), steps.size() - 7);
+  // cover came, faded, came back or went or the veil came (the whole screen changed) could
+  // not, nor could the repainted one.
+  EXPECT_EQ(partial.renderer->partialFrames(), steps.size() - 8);
   EXPECT_EQ(partial.renderer->skippedFrames(), 1u);
 }
 
