@@ -75,20 +75,25 @@ struct Scene {
   bool veiled = false;                   // a see-through picture over the whole screen
 };
 
+// A 1:1-sourced copy of the whole of `tex` over `dst`, appended to `list`.
+DrawCommand& AddCopy(DrawList& list, const std::shared_ptr<Texture>& tex, FRectPx dst, Rgba8 color = {}) {
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Texture;
+  c.texture = tex.get();
+  c.texture_id = tex->id();
+  c.src = {0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
+  c.dst = dst;
+  c.color = color;
+  list.commands.push_back(c);
+  list.textures.push_back(tex);
+  return list.commands.back();
+}
+
 DrawList Build(const Target& t, const Scene& s) {
   DrawList list;
   list.clear = {30, 40, 50, 255};
   auto copy = [&](const std::shared_ptr<Texture>& tex, FRectPx dst, Rgba8 color = {}) -> DrawCommand& {
-    DrawCommand c;
-    c.kind = DrawCommand::Kind::Texture;
-    c.texture = tex.get();
-    c.texture_id = tex->id();
-    c.src = {0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
-    c.dst = dst;
-    c.color = color;
-    list.commands.push_back(c);
-    list.textures.push_back(tex);
-    return list.commands.back();
+    return AddCopy(list, tex, dst, color);
   };
   copy(t.background, {0, 0, 200, 160});
   copy(t.small, {s.sprite_x, s.sprite_y, 32, 32});
@@ -200,17 +205,7 @@ TEST(PartialDraw, ASmallChangeOverTurnedCopiesMatchesAWholeDraw) {
   auto build = [](const Target& t, const FRectPx& spark) {
     DrawList list;
     list.clear = {30, 40, 50, 255};
-    auto copy = [&](const std::shared_ptr<Texture>& tex, FRectPx dst) -> DrawCommand& {
-      DrawCommand c;
-      c.kind = DrawCommand::Kind::Texture;
-      c.texture = tex.get();
-      c.texture_id = tex->id();
-      c.src = {0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
-      c.dst = dst;
-      list.commands.push_back(c);
-      list.textures.push_back(tex);
-      return list.commands.back();
-    };
+    auto copy = [&](const std::shared_ptr<Texture>& tex, FRectPx dst) -> DrawCommand& { return AddCopy(list, tex, dst); };
     copy(t.background, {0, 0, 200, 160});
     DrawCommand& turned = copy(t.small, {70.4f, 90.7f, 45, 39});
     turned.angle = -23;
