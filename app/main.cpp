@@ -86,7 +86,20 @@ int main(int argc, char** argv) {
     engine::LogError("purrvale: no window could be opened");
     return 1;
   }
-  app.AddSystem(std::make_unique<engine::InputSystem>(std::make_unique<engine::SdlInputSource>()));
+  auto input = std::make_unique<engine::SdlInputSource>();
+  {
+    const engine::SdlRenderer* watch = window.get();
+    // The window's sleep watches the X connection: a frame after a quiet sleep with
+    // nothing queued need not pump (the renderer lives as long as the loop runs).
+    input->SetPumpProbe([watch] {
+      engine::PumpCheck c;
+      c.watched = watch->watchesInput();
+      c.readable = !watch->inputQuiet();
+      c.queued = c.watched && watch->inputQueued();
+      return c;
+    });
+  }
+  app.AddSystem(std::make_unique<engine::InputSystem>(std::move(input)));
   app.AddSystem(std::make_unique<engine::UiSystem>());
   // A request's transfer moves only when a frame polls it: no slot is skipped while one is
   // in flight, so a still screen waiting on the server gets its answer as soon as before.

@@ -77,10 +77,20 @@ void SdlInputSource::SetTextInput(bool active) {
 }
 
 void SdlInputSource::Poll(std::vector<InputEvent>& out) {
-  // One pump a frame, then the queue is drained as it stands. SDL_PollEvent would pump again
-  // on every call and push and take back a marker event each frame, locking the queue and
-  // calling the event watchers for it even when nothing happened.
-  SDL_PumpEvents();
+  // At most one pump a frame, then the queue is drained as it stands. SDL_PollEvent would
+  // pump again on every call and push and take back a marker event each frame, locking the
+  // queue and calling the event watchers for it even when nothing happened. On X11 a pump
+  // costs a flush, a queue check and a select even when nothing came, so a frame whose
+  // sleep saw the connection stay quiet (and found nothing queued) leaves it out; what SDL
+  // already holds is drained all the same.
+  PumpCheck check;
+  if (probe_) check = probe_();
+  check.frames_since_pump = ++frames_since_pump_;
+  if (PumpNeeded(check)) {
+    SDL_PumpEvents();
+    frames_since_pump_ = 0;
+    ++pumps_;
+  }
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     InputEvent ev;

@@ -1,7 +1,9 @@
 #pragma once
 // Where input comes from: SDL's event queue, or a script for headless tests.
 
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,25 @@ class InputSource {
   virtual bool textInputActive() const { return false; }
 };
 
+// What a frame knows about the window system before it asks SDL to pump: whether the
+// connection is watched at all, whether the last frame's sleep saw it readable (or was cut
+// short by a signal, or did not wait), and whether events sit in Xlib's or SDL's queue.
+struct PumpCheck {
+  bool watched = false;  // false: no connection to watch (Wayland, dummy, offscreen)
+  bool readable = true;
+  bool queued = true;
+  int frames_since_pump = 0;  // frames since the last pump, this one counted
+};
+
+// Pumps at least this often even when nothing came: SDL turns signals into quit events and
+// keeps its screensaver timer and other housekeeping on the pump.
+inline constexpr int kFramesPerForcedPump = 8;
+
+// True when this frame must pump: anything may have arrived since the last pump.
+constexpr bool PumpNeeded(const PumpCheck& c) {
+  return !c.watched || c.readable || c.queued || c.frames_since_pump >= kFramesPerForcedPump;
+}
+
 // Pumps SDL's events. Needs SDL video started (the window renderer does that).
 class SdlInputSource final : public InputSource {
  public:
@@ -27,8 +48,16 @@ class SdlInputSource final : public InputSource {
   void SetTextInput(bool active) override;
   bool textInputActive() const override { return text_input_; }
 
+  // Asked at every Poll what the window system can have sent (frames_since_pump is filled
+  // in here). Without a probe every frame pumps.
+  void SetPumpProbe(std::function<PumpCheck()> probe) { probe_ = std::move(probe); }
+  std::uint64_t pumps() const { return pumps_; }
+
  private:
   bool text_input_ = false;
+  std::function<PumpCheck()> probe_;
+  int frames_since_pump_ = 0;
+  std::uint64_t pumps_ = 0;
 };
 
 // Input played from a script, frame by frame. Calls add events to the next frame; Click

@@ -932,6 +932,8 @@ void SdlRenderer::Present() {
   const auto now = std::chrono::steady_clock::now();
   auto deadline = pacer_.Next(now);
   last_wait_ = {};
+  // Only a wait on the connection that ran its whole time shows that nothing came.
+  input_quiet_ = false;
   const bool still = pacer_.Still(drew_this_frame_ || dirty_ || (busy_ && busy_()));
   if (deadline <= now) return;
   if (still && input_.fd >= 0 && !InputQueued(input_)) {
@@ -941,7 +943,20 @@ void SdlRenderer::Present() {
     const bool woke = FramePacer::WaitReadable(input_.fd, until - now);
     deadline = pacer_.Resume(woke ? std::chrono::steady_clock::now() : until);
     last_wait_ = deadline - now;
-    if (!woke) return;
+    if (!woke) {
+      input_quiet_ = true;
+      return;
+    }
+  } else if (input_.fd >= 0) {
+    // The frame's sleep is a wait on the connection up to the deadline: input that came
+    // during the frame's work makes the fd readable at once. Cut short (by input or a
+    // signal), the rest of the frame is slept to the same deadline below.
+    last_wait_ = deadline - now;
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left > std::chrono::steady_clock::duration::zero() && !FramePacer::WaitReadable(input_.fd, left)) {
+      input_quiet_ = true;
+      return;
+    }
   }
   FramePacer::SleepUntil(deadline);
   last_wait_ = deadline - now;

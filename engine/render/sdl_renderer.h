@@ -87,6 +87,12 @@ class SdlRenderer final : public Renderer {
   void keepEveryFrameWhile(std::function<bool()> busy) { busy_ = std::move(busy); }
   // How long the last Present slept to hold the frame rate (the idle part of a frame).
   std::chrono::steady_clock::duration lastWait() const { return last_wait_; }
+  // The window system's connection is watched by the frame's sleep (X11).
+  bool watchesInput() const { return input_.fd >= 0; }
+  // The last Present's sleep waited on the connection to its end and nothing came.
+  bool inputQuiet() const { return input_quiet_; }
+  // Events read but not yet taken: in Xlib's queue or SDL's.
+  bool inputQueued() const { return InputQueued(input_); }
 
  private:
   SdlRenderer() = default;
@@ -137,6 +143,7 @@ class SdlRenderer final : public Renderer {
   // Where the window's input arrives: a still screen waits on it instead of waking every
   // frame (where it cannot be had, the loop wakes every frame).
   WindowInput input_;
+  bool input_quiet_ = false;
   std::function<bool()> busy_;
   static int OnWindowEvent(void* self, SDL_Event* event);
 };

@@ -79,3 +79,73 @@ TEST_F(SdlSourceTest, OnePollTakesEveryQueuedEventInOrderAndLeavesNone) {
 }
 
 }  // namespace
+
+// Whether a frame pumps the window system: only when something may have come since the
+// last pump, and never fewer than one frame in kFramesPerForcedPump.
+struct PumpCase {
+  const char* name;
+  engine::PumpCheck check;
+  bool pump;
+};
+
+class PumpNeededTest : public ::testing::TestWithParam<PumpCase> {};
+
+TEST_P(PumpNeededTest, PumpsWhenAnythingMayHaveCome) {
+  EXPECT_EQ(engine::PumpNeeded(GetParam().check), GetParam().pump);
+}
+
+constexpr int kForced = engine::kFramesPerForcedPump;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PumpNeededTest,
+    ::testing::Values(PumpCase{"QuietSleepNothingQueued", {true, false, false, 1}, false},
+                      PumpCase{"QuietJustBeforeTheForcedPump", {true, false, false, kForced - 1}, false},
+                      PumpCase{"QuietButForcedPumpDue", {true, false, false, kForced}, true},
+                      PumpCase{"ConnectionReadable", {true, true, false, 1}, true},
+                      PumpCase{"EventsQueued", {true, false, true, 1}, true},
+                      PumpCase{"NoConnectionToWatch", {false, false, false, 1}, true}),
+    [](const ::testing::TestParamInfo<PumpCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SdlSourceTest, AQuietFrameSkipsThePumpButStillDrainsWhatSdlHolds) {
+  engine::SdlInputSource source;
+  engine::PumpCheck seen;
+  source.SetPumpProbe([&seen] { return seen; });
+  std::vector<InputEvent> got;
+
+  seen = {true, false, false, 0};
+  for (int frame = 1; frame < engine::kFramesPerForcedPump; ++frame) {
+    source.Poll(got);
+    EXPECT_EQ(source.pumps(), 0u) << "frame " << frame << " pumped with nothing to read";
+  }
+  // An event pushed by another thread needs no pump: it is taken on the frame it is there.
+  PushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+  source.Poll(got);
+  EXPECT_EQ(source.pumps(), 1u) << "the forced pump did not come on its frame";
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].type, InputEvent::Type::KeyDown);
+
+  PushKey(SDL_KEYUP, SDLK_ESCAPE);
+  source.Poll(got);
+  EXPECT_EQ(source.pumps(), 1u) << "the count starts again after a pump";
+  ASSERT_EQ(got.size(), 2u) << "a frame that skipped its pump left SDL's events behind";
+
+  seen.readable = true;  // something came during the sleep
+  source.Poll(got);
+  EXPECT_EQ(source.pumps(), 2u);
+  seen = {true, false, true, 0};  // read into a queue before the sleep looked
+  source.Poll(got);
+  EXPECT_EQ(source.pumps(), 3u);
+}
+
+TEST_F(SdlSourceTest, WithoutAConnectionToWatchEveryFramePumps) {
+  engine::SdlInputSource unprobed;
+  engine::SdlInputSource unwatched;
+  unwatched.SetPumpProbe([] { return engine::PumpCheck{false, false, false, 0}; });
+  std::vector<InputEvent> got;
+  for (int frame = 0; frame < 3; ++frame) {
+    unprobed.Poll(got);
+    unwatched.Poll(got);
+  }
+  EXPECT_EQ(unprobed.pumps(), 3u);
+  EXPECT_EQ(unwatched.pumps(), 3u);
+}
