@@ -347,6 +347,16 @@ void GameController::EscapeCheck() {
     engine::LogError("サイクルモードのポーズのオンオフ");
     return;
   }
+  TogglePauseDialog();
+}
+
+void GameController::ResumeButton() {
+  // The dialog's own way back to play: what the back key does while it is shown.
+  if (EndFlg || ClearFlg || GameOverFlg || !Shown(pauseDialog)) return;
+  TogglePauseDialog();
+}
+
+void GameController::TogglePauseDialog() {
   const bool open = !Shown(pauseDialog);
   if (auto* dialog = pauseDialog ? pauseDialog->GetComponent<DialogOpenClose>() : nullptr) {
     // The dialog hides itself once its closing animation has played.

@@ -375,6 +375,8 @@ class GameController final : public engine::Behaviour {
 
   // --- shell ---
   void EscapeCheck();
+  // The pause dialog's resume button: closes the dialog as the back key does.
+  void ResumeButton();
   void MoveStart();
   void MoveObjectCheck();
   void StartDialogSet();
@@ -773,6 +775,7 @@ class GameController final : public engine::Behaviour {
   void ParticleCheck();
   void ShootColorEffectCheck();
   bool BackKeyAllowed() const;
+  void TogglePauseDialog();
   static bool Shown(const engine::Ref<engine::GameObject>& go);
   static void Show(const engine::Ref<engine::GameObject>& go, bool on);
   engine::SpritePtr SpriteAt(const std::vector<engine::SpritePtr>& list, int index) const;

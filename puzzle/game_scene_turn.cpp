@@ -254,6 +254,7 @@ void BuildGameSceneTurnParts(GameController& gc) {
     Bind(ChildObject(gc.gameOverDialog, "RetryButton"), ref, &GameController::RetryButton);
     Bind(ChildObject(gc.gameOverDialog, "StageButton"), ref, &GameController::StageButton);
   }
+  Bind(ChildObject(gc.pauseDialog, "ResumeButton"), ref, &GameController::ResumeButton);
   Bind(ChildObject(gc.pauseDialog, "RetryButton"), ref, &GameController::RetryButton);
   Bind(ChildObject(gc.pauseDialog, "StageButton"), ref, &GameController::StageButton);
   // Giving up the continue offer leads to the failure result.

@@ -19,8 +19,10 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/testing/runner.h"
+#include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
+#include "foundation/dialog_kit.h"
 #include "foundation/dialog_open_close.h"
 #include "foundation/save_data.h"
 #include "puzzle/game_controller.h"
@@ -221,6 +223,28 @@ TEST_F(GameScene, BackKeyTogglesPauseOnlyWhenAllowed) {
   run->Step();
   EXPECT_FALSE(gc->pauseDialog->activeSelf()) << "after the end the key only hides the pause";
   GameController::EndFlg = false;
+}
+
+TEST_F(GameScene, ThePauseDialogsResumeButtonClosesItAsTheBackKeyDoes) {
+  Open(1);
+  PlayReady();
+  input().BackKey();
+  run->Step();
+  ASSERT_TRUE(gc->pauseDialog->activeSelf());
+  engine::Transform* resume = SceneBuilding::DialogContent(*gc->pauseDialog)->Find("ResumeButton");
+  ASSERT_NE(resume, nullptr);
+  const auto* button = resume->gameObject().GetComponent<engine::Button>();
+  ASSERT_NE(button, nullptr);
+  ASSERT_FALSE(button->onClick.empty());
+  for (const auto& click : button->onClick) click();
+  run->Step();
+  EXPECT_FALSE(gc->headerObject->activeSelf());
+  EXPECT_TRUE(gc->pauseDialog->GetComponent<DialogOpenClose>()->closeFlg);
+  ASSERT_TRUE(run->StepUntil(40, [&] { return !gc->pauseDialog->activeSelf(); }));
+  // With the dialog gone a stray press reopens nothing.
+  for (const auto& click : button->onClick) click();
+  run->Step(3);
+  EXPECT_FALSE(gc->pauseDialog->activeSelf());
 }
 
 TEST_F(GameScene, PauseOpensWithTheDialogAnimationUnderTheStagesHeaderBar) {
