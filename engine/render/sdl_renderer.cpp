@@ -407,32 +407,6 @@ std::size_t FirstShown(const DrawList& list, const Box& screen) {
   return 0;
 }
 
-// A turned or mirrored copy on the software path, drawn by our own blit straight into
-// `target` (SDL's makes whole scaled and turned copies first, then clips); false when it
-// cannot be, and SDL draws it.
-bool DrawTurned(SDL_Renderer* renderer, SDL_Surface* target, const DrawCommand& c, const SdlTexture& t,
-                const SDL_Rect& src, bool ink) {
-  if (target == nullptr || !TurnsOurs(c)) return false;
-  IRectPx clip{0, 0, target->w, target->h};
-  if (SDL_RenderIsClipEnabled(renderer) == SDL_TRUE) {
-    SDL_Rect r{};
-    SDL_RenderGetClipRect(renderer, &r);
-    clip = clip.Intersect({r.x, r.y, r.w, r.h});
-    if (clip.empty()) return true;
-  }
-  const TurnedCopy copy = MakeTurnedCopy(c, t, src, ink);
-  if (ink && t.ink.empty()) return true;  // nothing to draw
-  // What SDL has queued goes first, so the order of drawing holds.
-  SDL_RenderFlush(renderer);
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(t.texture, nullptr, &pixels, &pitch) != 0) return false;
-  const SoftImage image{pixels, pitch, t.width(), t.height(), t.layout};
-  const bool drawn = BlitTurned(image, copy, target, clip);
-  SDL_UnlockTexture(t.texture);
-  return drawn;
-}
-
 // Where the renderer's clip lets direct drawing into `target` change pixels. What SDL has
 // queued is drawn first, so the order of drawing holds.
 IRectPx DirectClip(SDL_Renderer* renderer, const SDL_Surface* target) {
@@ -446,21 +420,45 @@ IRectPx DirectClip(SDL_Renderer* renderer, const SDL_Surface* target) {
   return clip;
 }
 
-// A 1:1 copy on the software path, blended by our own code straight into `target` with
-// exactly SDL's bytes (SDL's blitters for these cases are scalar); false when the formats are
-// not ones ours reproduces, and SDL draws it.
-bool DrawPlain(SDL_Renderer* renderer, SDL_Surface* target, const SdlTexture& t, const SDL_Rect& src,
-               const SDL_Rect& dst, Rgba8 color) {
-  if (!t.readable || !BlendsPlain(t.layout, target)) return false;
+// A turned or mirrored copy on the software path, drawn by our own blit straight into
+// `target` (SDL's makes whole scaled and turned copies first, then clips); false when it
+// cannot be, and SDL draws it.
+bool DrawTurned(SDL_Renderer* renderer, SDL_Surface* target, const DrawCommand& c, const SdlTexture& t,
+                const SDL_Rect& src, bool ink) {
+  if (target == nullptr || !TurnsOurs(c)) return false;
+  if (ink && t.ink.empty()) return true;  // nothing to draw
   const IRectPx clip = DirectClip(renderer, target);
   if (clip.empty()) return true;
+  const TurnedCopy copy = MakeTurnedCopy(c, t, src, ink);
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(t.texture, nullptr, &pixels, &pitch) != 0) return false;
   const SoftImage image{pixels, pitch, t.width(), t.height(), t.layout};
-  const bool drawn = BlendPlain(image, {src.x, src.y, src.w, src.h, dst.x, dst.y, color}, target, clip);
+  const bool drawn = BlitTurned(image, copy, target, clip);
   SDL_UnlockTexture(t.texture);
   return drawn;
+}
+
+// A 1:1 copy on the software path, blended by our own code straight into `target` with
+// exactly SDL's bytes (SDL's blitters for these cases are scalar); false when the formats are
+// not ones ours reproduces, and SDL draws it.
+bool BlendFrom(SDL_Renderer* renderer, SDL_Surface* target, SDL_Texture* texture, int w, int h,
+               const PixelLayout& layout, const SDL_Rect& src, const SDL_Rect& dst, Rgba8 color) {
+  if (!BlendsPlain(layout, target)) return false;
+  const IRectPx clip = DirectClip(renderer, target);
+  if (clip.empty()) return true;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
+  const SoftImage image{pixels, pitch, w, h, layout};
+  const bool drawn = BlendPlain(image, {src.x, src.y, src.w, src.h, dst.x, dst.y, color}, target, clip);
+  SDL_UnlockTexture(texture);
+  return drawn;
+}
+
+bool DrawPlain(SDL_Renderer* renderer, SDL_Surface* target, const SdlTexture& t, const SDL_Rect& src,
+               const SDL_Rect& dst, Rgba8 color) {
+  return t.readable && BlendFrom(renderer, target, t.texture, t.width(), t.height(), t.layout, src, dst, color);
 }
 
 // A fill in the renderer's blend mode on the software path, drawn by our own code into
@@ -679,7 +677,7 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
       areas.push_back(b);
     }
   };
-  const bool turned_ours = !sdl_turned_ && PackedTarget(target_ != nullptr ? target_ : SDL_GetWindowSurface(window_));
+  const bool turned_ours = !sdl_turned_ && PackedTarget(DrawTarget());
   const bool cut = !whole_copies_;
   // The last list's boxes hold when this Submit follows the one that worked them out (a
   // Submit drawing without this pass counts as drawn and so ends them) and nothing they
@@ -760,7 +758,7 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     // The clear, limited to the area (SDL_RenderClear ignores the clip).
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
-    if (sdl_blends_ || !DrawFill(renderer_, target_ != nullptr ? target_ : SDL_GetWindowSurface(window_),
+    if (sdl_blends_ || !DrawFill(renderer_, DrawTarget(),
                                  {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
                                   static_cast<float>(r.h)},
                                  list.clear)) {
@@ -802,11 +800,13 @@ void SdlRenderer::Draw(const DrawList& list) {
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
+SDL_Surface* SdlRenderer::DrawTarget() const { return target_ != nullptr ? target_ : SDL_GetWindowSurface(window_); }
+
 void SdlRenderer::DrawOne(const DrawCommand& c, const DrawList& list) {
   switch (c.kind) {
     case DrawCommand::Kind::Fill: {
       if (keeps_pixels_ && !sdl_blends_ &&
-          DrawFill(renderer_, target_ != nullptr ? target_ : SDL_GetWindowSurface(window_), c.dst, c.color)) {
+          DrawFill(renderer_, DrawTarget(), c.dst, c.color)) {
         break;
       }
       SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
@@ -826,14 +826,14 @@ void SdlRenderer::DrawOne(const DrawCommand& c, const DrawList& list) {
         SDL_Rect ink_src{}, ink_dst{};
         const Cut how = keeps_pixels_ && !whole_copies_ ? PlainCut(c, *t, &ink_src, &ink_dst) : Cut::kWhole;
         if (how == Cut::kPart && (sdl_blends_ ||
-            !DrawPlain(renderer_, target_ != nullptr ? target_ : SDL_GetWindowSurface(window_), *t, ink_src,
+            !DrawPlain(renderer_, DrawTarget(), *t, ink_src,
                        ink_dst, c.color))) {
           SDL_RenderCopy(renderer_, t->texture, &ink_src, &ink_dst);
         } else if (how == Cut::kWhole && !DrawStretched(c)) {
           SDL_RenderCopyF(renderer_, t->texture, &src, &d);
         }
       } else if (keeps_pixels_ && !sdl_turned_ && t->readable &&
-                 DrawTurned(renderer_, target_ != nullptr ? target_ : SDL_GetWindowSurface(window_), c, *t, src,
+                 DrawTurned(renderer_, DrawTarget(), c, *t, src,
                             !whole_copies_)) {
         // Drawn into the target directly.
       } else {
@@ -862,7 +862,7 @@ void SdlRenderer::DrawOne(const DrawCommand& c, const DrawList& list) {
 bool SdlRenderer::DrawStretched(const DrawCommand& c) {
   const auto* t = dynamic_cast<const SdlTexture*>(c.texture);
   if (t == nullptr || Stretches() == nullptr) return false;
-  SDL_Surface* target = target_ != nullptr ? target_ : SDL_GetWindowSurface(window_);
+  SDL_Surface* target = DrawTarget();
   StretchKey key;
   SDL_Rect d{};
   if (target == nullptr || !StretchPlan(c, *t, target->w, target->h, &key, &d)) return false;
@@ -879,22 +879,10 @@ bool SdlRenderer::DrawStretched(const DrawCommand& c) {
   }
   const SDL_Rect to{d.x + from.x, d.y + from.y, from.w, from.h};
   // The picture is in its source's format: our own 1:1 blend draws it where it draws that.
-  if (!sdl_blends_ && t->readable && BlendsPlain(t->layout, target)) {
-    const IRectPx clip = DirectClip(renderer_, target);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (clip.empty() || SDL_LockTexture(p->texture, nullptr, &pixels, &pitch) == 0) {
-      bool drawn = clip.empty();
-      if (!drawn) {
-        const SoftImage image{pixels, pitch, key.w, key.h, t->layout};
-        drawn = BlendPlain(image, {from.x, from.y, from.w, from.h, to.x, to.y, c.color}, target, clip);
-        SDL_UnlockTexture(p->texture);
-      }
-      if (drawn) {
-        stretch_.Drawn();
-        return true;
-      }
-    }
+  if (!sdl_blends_ && t->readable &&
+      BlendFrom(renderer_, target, p->texture, key.w, key.h, t->layout, from, to, c.color)) {
+    stretch_.Drawn();
+    return true;
   }
   SDL_SetTextureColorMod(p->texture, c.color.r, c.color.g, c.color.b);
   SDL_SetTextureAlphaMod(p->texture, c.color.a);
@@ -919,9 +907,9 @@ void SdlRenderer::Present() {
       // The software renderer's present copies the whole window surface to the screen;
       // after a partial draw only the changed parts need to go.
       SDL_RenderFlush(renderer_);
-      std::vector<SDL_Rect> rects;
-      for (const Area& a : changed_areas_) rects.push_back({a.x, a.y, a.w, a.h});
-      if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+      if (!changed_areas_.empty()) {
+        SDL_UpdateWindowSurfaceRects(window_, changed_areas_.data(), static_cast<int>(changed_areas_.size()));
+      }
     } else {
       SDL_RenderPresent(renderer_);
     }

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <SDL_rect.h>
+
 #include "engine/core/frame_pacer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/stretch_cache.h"
@@ -101,6 +103,8 @@ class SdlRenderer final : public Renderer {
   // and the pixels come out exactly as a whole draw would make them; false otherwise.
   bool DrawChanges(const DrawList& list);
   void DrawOne(const DrawCommand& c, const DrawList& list);
+  // The surface the software path draws into: the offscreen one, or the window's.
+  SDL_Surface* DrawTarget() const;
   // A scaled copy drawn 1:1 from its kept stretched picture; false when SDL must draw it.
   bool DrawStretched(const DrawCommand& c);
   // True when DrawStretched draws the copy (1:1, so it clips exactly) on such a target.
@@ -125,9 +129,7 @@ class SdlRenderer final : public Renderer {
   // Ids of textures gone that had stretched pictures made of them (freed at the next draw).
   std::shared_ptr<std::vector<std::uint64_t>> gone_ = std::make_shared<std::vector<std::uint64_t>>();
   PixelSize last_size_{};
-  struct Area {
-    int x = 0, y = 0, w = 0, h = 0;
-  };
+  using Area = SDL_Rect;
   std::vector<Area> changed_areas_;  // where the last Submit drew
   bool drew_this_frame_ = false;
   std::string name_ = "sdl";
