@@ -56,6 +56,13 @@ std::uint64_t ChainSignature(const Transform* t, const Transform* stop) {
   return Mix(h, reinterpret_cast<std::uintptr_t>(stop));
 }
 
+// Changes whenever the chain of parents from `t` up to `stop` (or the root) changes.
+std::uint64_t ParentsSignature(const Transform* t, const Transform* stop) {
+  std::uint64_t h = 0x84222325cbf29ce4ULL;
+  for (; t != nullptr && t != stop; t = t->parent()) h = Mix(h, reinterpret_cast<std::uintptr_t>(t));
+  return Mix(h, reinterpret_cast<std::uintptr_t>(stop));
+}
+
 // ChainSignature up to the root, walked only when the world stamp says something up the tree
 // changed since `stamp` was taken (a still board then costs no walks).
 std::uint64_t RootSignature(const Transform& t, std::uint64_t& stamp, std::uint64_t known) {
@@ -337,6 +344,14 @@ b2Body* PhysicsSystem::Ground() {
 // ---- pushing transforms to the world -------------------------------------------------------
 
 void PhysicsSystem::SyncTransforms() {
+  // Each body's sync reads the body, its object, its transform and its Box2D body one after
+  // another; asked for ahead, a stage at a time for all bodies, the waits overlap.
+  for (const Rigidbody* rb : bodies_) __builtin_prefetch(rb);
+  for (const Rigidbody* rb : bodies_) {
+    rb->gameObject().Prefetch();
+    if (rb->body_ != nullptr) __builtin_prefetch(rb->body_);
+  }
+  for (const Rigidbody* rb : bodies_) rb->gameObject().transform().PrefetchWorld();
   bool bodies_changed = false;
   for (std::size_t i = 0; i < bodies_.size(); ++i) {
     Rigidbody& rb = *bodies_[i];
@@ -505,8 +520,8 @@ namespace {
 template <class Pred>
 Rigidbody* FindOwner(const Collider& c, Pred registered) {
   for (const Transform* t = &c.transform(); t != nullptr; t = t->parent()) {
-    for (Rigidbody* rb : t->gameObject().GetComponents<Rigidbody>()) {
-      if (registered(rb)) return rb;
+    if (Rigidbody* rb = t->gameObject().FindComponent<Rigidbody>([&](Rigidbody& r) { return registered(&r); })) {
+      return rb;
     }
   }
   return nullptr;
@@ -526,8 +541,25 @@ void PhysicsSystem::SyncCollider(Collider& c) {
   // up to the root, which its world stamp spares while nothing above it moves.
   std::uint64_t sig = owner != nullptr ? ChainSignature(&c.transform(), &owner->transform())
                       : RootSignature(c.transform(), c.world_stamp_, c.signature_);
+  if (sig != c.signature_) {
+    need = true;
+    // Something up the chain moved or the chain itself changed. In the second case the
+    // shape may have been moved under another body, or out from under its own, or a
+    // static one under a body: its owner is looked for again, or it would stay a shape of
+    // the body it had.
+    const std::uint64_t parents = ParentsSignature(&c.transform(), owner != nullptr ? &owner->transform() : nullptr);
+    Rigidbody* found = owner;
+    if (parents != c.parents_) {
+      c.parents_ = parents;
+      found = FindOwner(c, [this](Rigidbody* rb) { return rb->system_ == this && rb->body_ != nullptr; });
+    }
+    if (found != owner) {
+      owner = found;
+      sig = owner != nullptr ? ChainSignature(&c.transform(), &owner->transform())
+                             : RootSignature(c.transform(), c.world_stamp_, c.signature_);
+    }
+  }
   if (owner != nullptr) c.world_stamp_ = 0;
-  if (sig != c.signature_) need = true;
   if (owner != nullptr && owner->shapes_dirty_) need = true;
   if (layer != c.layer_) {
     c.layer_ = layer;
@@ -846,8 +878,10 @@ void PhysicsSystem::Deliver() {
   }
   // The pointers above keep pointing into the same storage once it becomes `previous_`;
   // hooks cannot run a step, so nothing changes it while they run.
-  previous_ = std::move(current_);
+  // Swapped rather than moved, so that both keep their storage from one step to the next.
+  previous_.swap(current_);
   current_.clear();
+  Prefetch(stay);
   for (int trigger = 0; trigger < 2; ++trigger) {
     for (const Pair* p : enter) if (p->trigger == (trigger == 1)) DeliverPair(*p, kEnter);
     for (const Pair* p : stay) if (p->trigger == (trigger == 1)) DeliverPair(*p, kStay);
@@ -855,25 +889,116 @@ void PhysicsSystem::Deliver() {
   }
 }
 
+void PhysicsSystem::Prefetch(const std::vector<const Pair*>& pairs) {
+  // Delivering a pair reads its colliders, their objects and the objects' transforms, one
+  // after another: on a board that the drawing pushed out of the caches each read waits for
+  // memory. Asked for ahead, a stage at a time for all pairs, those waits overlap.
+  auto each = [&](auto&& fn) {
+    for (const Pair* p : pairs) {
+      if (Collider* a = p->ca.get()) fn(*a);
+      if (Collider* b = p->cb.get()) fn(*b);
+    }
+  };
+  each([](Collider& c) {
+    const char* at = reinterpret_cast<const char*>(&c);
+    __builtin_prefetch(at);
+    __builtin_prefetch(&c.system_);
+    __builtin_prefetch(&c.stay_hearers_);
+  });
+  each([](Collider& c) {
+    const GameObject& go = c.gameObject();
+    go.Prefetch();
+    __builtin_prefetch(&go.components());
+    if (c.owner_ != nullptr) __builtin_prefetch(c.owner_);
+  });
+  each([](Collider& c) {
+    const GameObject& go = c.gameObject();
+    const Transform& t = go.transform();
+    __builtin_prefetch(&t);
+    t.PrefetchWorld();
+    __builtin_prefetch(go.components().data());
+    for (const auto& kept : c.stay_hearers_.list) {
+      for (const Ref<Behaviour>& r : kept) {
+        if (Behaviour* b = r.get()) __builtin_prefetch(b);
+      }
+    }
+  });
+  // The hooks most often look through the other object's components.
+  constexpr std::size_t kComponentsAhead = 8;
+  each([](Collider& c) {
+    const auto& comps = c.gameObject().components();
+    for (std::size_t i = 0; i < comps.size() && i < kComponentsAhead; ++i) __builtin_prefetch(comps[i].get());
+  });
+}
+
 namespace {
 
 // The behaviours that hear of a pair on `self`'s side. A stay hook found to be the empty
 // default is left out: a pair that stays touching would call it every step for nothing.
-void Targets(Collider& self, Rigidbody* body, bool trigger, int phase, std::vector<Ref<Behaviour>>& out) {
+// False when a behaviour was passed over for not being awake yet (it may hear later).
+bool Targets(Collider& self, Rigidbody* body, bool trigger, int phase, std::vector<Ref<Behaviour>>& out) {
   out.clear();
+  bool all_awake = true;
   auto add = [&](GameObject& go) {
     for (const auto& comp : go.components()) {
       Behaviour* b = comp->AsBehaviour();
-      if (b == nullptr || !b->awoken()) continue;
+      if (b == nullptr) continue;
+      if (!b->awoken()) {
+        all_awake = false;
+        continue;
+      }
       if (phase == kStay && (trigger ? b->defaultTriggerStay() : b->defaultCollisionStay())) continue;
       out.emplace_back(b);
     }
   };
   add(self.gameObject());
   if (body != nullptr && &body->gameObject() != &self.gameObject()) add(body->gameObject());
+  return all_awake;
+}
+
+bool SameList(const std::vector<Ref<Behaviour>>& x, const std::vector<Ref<Behaviour>>& y) {
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (x[i].get() != y[i].get()) return false;
+  }
+  return true;
 }
 
 }  // namespace
+
+void PhysicsSystem::StayTargets(Collider& self, Rigidbody* body, bool trigger, std::vector<Ref<Behaviour>>& out) {
+  // A lasting pair is delivered every step, mostly to the same few hearers: walking every
+  // component of both objects each time costs a cache miss per component on a board whose
+  // objects the drawing has pushed out of the caches. The list kept on the collider stands
+  // in for the walk while its key holds (see Collider::StayHearers).
+  Collider::StayHearers& h = self.stay_hearers_;
+  const GameObject& go = self.gameObject();
+  const GameObject* other = body != nullptr && &body->gameObject() != &go ? &body->gameObject() : nullptr;
+  const std::uint64_t body_id = other != nullptr ? other->GetInstanceID() : 0;
+  const std::uint64_t body_version = other != nullptr ? other->componentsVersion() : 0;
+  if (h.self_version != go.componentsVersion() || h.body != body_id || h.body_version != body_version) {
+    h.self_version = go.componentsVersion();
+    h.body = body_id;
+    h.body_version = body_version;
+    h.walks[0] = h.walks[1] = 0;
+  }
+  const int kind = trigger ? 1 : 0;
+  std::vector<Ref<Behaviour>>& kept = h.list[kind];
+  if (h.walks[kind] == 2) {
+    out.assign(kept.begin(), kept.end());
+    return;
+  }
+  if (!Targets(self, body, trigger, kStay, out)) {
+    h.walks[kind] = 0;  // someone not awake yet: walk again next time
+    return;
+  }
+  if (h.walks[kind] == 1 && SameList(kept, out)) {
+    h.walks[kind] = 2;
+  } else {
+    kept.assign(out.begin(), out.end());
+    h.walks[kind] = 1;
+  }
+}
 
 Rigidbody* PhysicsSystem::BodyOf(const Collider& c) const {
   // The owner the last sync found is the collider's body as long as nothing since has added,
@@ -910,7 +1035,8 @@ void PhysicsSystem::DeliverPair(const Pair& p, int phase) {
     Collider* other = side == 0 ? p.cb.get() : p.ca.get();
     // A collider taken out (disabled, deactivated, destroyed) hears nothing more of the pair.
     if (self == nullptr || other == nullptr || self->system_ != this || other->system_ != this) return;
-    Targets(*self, BodyOf(*self), p.trigger, phase, targets);
+    if (phase == kStay) StayTargets(*self, BodyOf(*self), p.trigger, targets);
+    else Targets(*self, BodyOf(*self), p.trigger, phase, targets);
     if (targets.empty()) continue;
     const Ref<Collider> other_ref = other;
     if (p.trigger) {

@@ -106,6 +106,9 @@ class PhysicsSystem final : public System {
   void CollectKinematicTriggerPairs();
   void Deliver();
   void DeliverPair(const Pair& p, int phase);
+  void Prefetch(const std::vector<const Pair*>& pairs);
+  // The behaviours that hear a lasting pair's stay on `self`'s side, into `out`.
+  void StayTargets(Collider& self, Rigidbody* body, bool trigger, std::vector<Ref<Behaviour>>& out);
   Rigidbody* BodyOf(const Collider& c) const;
   b2Body* Ground();
   static int LayerOf(const Collider& c);

@@ -310,3 +310,67 @@ INSTANTIATE_TEST_SUITE_P(Places, LateListenerTest,
 
 }  // namespace
 }  // namespace engine::physics_test
+
+namespace engine::physics_test {
+namespace {
+
+// The same when the pair already has hearers on both sides and on the body, so that who
+// hears it is known and kept from step to step: a second listener still joins them.
+TEST_P(LateListenerTest, AStayListenerAddedBesideOnesThatHearHearsTheNextSteps) {
+  SphereCollider* cell = Circle("Cell", {0, 2, 0});
+  Recorder* cellRec = Record(cell);
+  GameObject* holder = GameObject::Create("Holder");
+  holder->AddComponent<Rigidbody>()->isKinematic(true);
+  Recorder* holderRec = holder->AddComponent<Recorder>();
+  SphereCollider* dot = Circle("Dot", {0, 1.85f, 0}, 0.1f, &holder->transform());
+  dot->isTrigger(true);
+  Recorder* dotRec = Record(dot);
+  run.Step(6);
+  GameObject* target = GameObject::Find(GetParam().where);
+  ASSERT_NE(target, nullptr);
+  Recorder* late = target->AddComponent<Recorder>();
+  run.Step(3);
+  EXPECT_EQ(late->triggerStay.size(), 3u) << "a listener that came after the hearers were known";
+  for (const Recorder* r : {cellRec, holderRec, dotRec}) EXPECT_EQ(r->triggerStay.size(), 8u);
+}
+
+// A trigger shape moved from one body to another between steps: its stays go to the new
+// body's behaviours from then on, not to the old one's.
+TEST_F(PhysicsTest, StaysFollowAShapeMovedToAnotherBody) {
+  Circle("Cell", {0, 2, 0});
+  GameObject* first = GameObject::Create("First");
+  first->AddComponent<Rigidbody>()->isKinematic(true);
+  Recorder* firstRec = first->AddComponent<Recorder>();
+  GameObject* second = GameObject::Create("Second");
+  second->AddComponent<Rigidbody>()->isKinematic(true);
+  Recorder* secondRec = second->AddComponent<Recorder>();
+  SphereCollider* dot = Circle("Dot", {0, 1.85f, 0}, 0.1f, &first->transform());
+  dot->isTrigger(true);
+  run.Step(6);
+  ASSERT_EQ(firstRec->triggerStay.size(), 5u);
+  dot->transform().SetParent(&second->transform());
+  run.Step(3);
+  EXPECT_EQ(firstRec->triggerStay.size(), 5u) << "the old body heard on";
+  EXPECT_EQ(secondRec->triggerStay.size() + secondRec->triggerEnter.size(), 3u);
+  EXPECT_GE(secondRec->triggerStay.size(), 2u);
+}
+
+// A static trigger shape put under a body between steps becomes one of its shapes: the
+// overlap it now forms with a static cell is heard by the body's behaviours.
+TEST_F(PhysicsTest, AStaticShapePutUnderABodyBecomesItsShape) {
+  Circle("Cell", {0, 2, 0});
+  GameObject* holder = GameObject::Create("Holder");
+  holder->AddComponent<Rigidbody>()->isKinematic(true);
+  Recorder* holderRec = holder->AddComponent<Recorder>();
+  SphereCollider* dot = Circle("Dot", {0, 1.85f, 0}, 0.1f);
+  dot->isTrigger(true);
+  run.Step(3);
+  ASSERT_TRUE(holderRec->triggerEnter.empty()) << "two static shapes form no pair";
+  dot->transform().SetParent(&holder->transform());
+  run.Step(3);
+  EXPECT_EQ(holderRec->triggerEnter, std::vector<std::string>{"Cell"});
+  EXPECT_EQ(holderRec->triggerStay.size(), 2u);
+}
+
+}  // namespace
+}  // namespace engine::physics_test
