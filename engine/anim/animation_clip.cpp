@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -51,12 +52,16 @@ bool AnimationClip::SetCurve(std::string path, std::string type, std::string pro
     }
     b.kind = CurveBinding::Kind::Active;
   }
+  const auto known = std::find(paths_.begin(), paths_.end(), path);
+  b.target = static_cast<int>(known - paths_.begin());
+  if (known == paths_.end()) paths_.push_back(path);
   b.path = std::move(path);
   b.type = std::move(type);
   b.property = std::move(property);
   b.curve = std::move(curve);
   curves_.push_back(std::move(b));
   warned_.push_back(false);
+  setters_.push_back(nullptr);
   return true;
 }
 
@@ -77,25 +82,48 @@ float AnimationClip::WrapTime(float t) const {
   return std::clamp(t, 0.0f, len);
 }
 
+namespace {
+
+// A few of T on the stack, more on the heap: a sample runs for every animator every frame,
+// and most clips key a handful of parts.
+template <class T, std::size_t N>
+class SmallList {
+ public:
+  explicit SmallList(std::size_t n) : n_(n) {
+    if (n > N) heap_.resize(n);
+  }
+  T& operator[](std::size_t i) { return n_ > N ? heap_[i] : local_[i]; }
+  std::size_t size() const { return n_; }
+
+ private:
+  std::size_t n_;
+  T local_[N] = {};
+  std::vector<T> heap_;
+};
+
+}  // namespace
+
 void AnimationClip::SampleAnimation(GameObject& root, float time) const {
+  static_assert(std::is_same_v<std::function<bool(GameObject&, float)>, AnimatedProperties::Setter>);
   // Transform channels are gathered per object first, so a clip keying only the z angle
-  // writes one rotation and leaves the other axes as they are.
+  // writes one rotation and leaves the other axes as they are. One entry per distinct path.
   struct Pending {
-    Transform* t;
-    float v[3][3];
-    bool set[3][3];
+    Transform* t = nullptr;
+    bool found = false;
+    bool any = false;
+    float v[3][3] = {};
+    bool set[3][3] = {};
   };
-  std::vector<Pending> pending;
-  auto slot = [&pending](Transform* t) -> Pending& {
-    for (auto& p : pending) {
-      if (p.t == t) return p;
-    }
-    pending.push_back(Pending{t, {}, {}});
-    return pending.back();
-  };
+  constexpr std::size_t kOnStack = 16;
+  SmallList<Pending, kOnStack> pending(paths_.size());
   for (std::size_t i = 0; i < curves_.size(); ++i) {
     const CurveBinding& b = curves_[i];
-    Transform* target = b.path.empty() ? &root.transform() : root.transform().Find(b.path);
+    Pending& p = pending[static_cast<std::size_t>(b.target)];
+    if (!p.found) {
+      p.found = true;
+      p.t = b.path.empty() ? &root.transform() : root.transform().Find(b.path);
+    }
+    Transform* target = p.t;
     if (target == nullptr) {
       if (!warned_[i]) {
         warned_[i] = true;
@@ -108,7 +136,7 @@ void AnimationClip::SampleAnimation(GameObject& root, float time) const {
       case CurveBinding::Kind::Position:
       case CurveBinding::Kind::Euler:
       case CurveBinding::Kind::Scale: {
-        Pending& p = slot(target);
+        p.any = true;
         const int channel = b.kind == CurveBinding::Kind::Position ? 0 : b.kind == CurveBinding::Kind::Euler ? 1 : 2;
         p.v[channel][b.axis] = value;
         p.set[channel][b.axis] = true;
@@ -120,7 +148,8 @@ void AnimationClip::SampleAnimation(GameObject& root, float time) const {
         break;
       }
       case CurveBinding::Kind::Registered: {
-        const AnimatedProperties::Setter* set = AnimatedProperties::FindSetter(b.type, b.property);
+        const AnimatedProperties::Setter* set = setters_[i];
+        if (set == nullptr) set = setters_[i] = AnimatedProperties::FindSetter(b.type, b.property);
         if (set == nullptr || !(*set)(target->gameObject(), value)) {
           if (!warned_[i]) {
             warned_[i] = true;
@@ -132,7 +161,9 @@ void AnimationClip::SampleAnimation(GameObject& root, float time) const {
       }
     }
   }
-  for (Pending& p : pending) {
+  for (std::size_t k = 0; k < pending.size(); ++k) {
+    Pending& p = pending[k];
+    if (!p.any) continue;
     auto merge = [&p](int channel, Vector3 current) {
       float* c[3] = {&current.x, &current.y, &current.z};
       for (int a = 0; a < 3; ++a) {

@@ -12,6 +12,7 @@
 //     "events": [ {"time": 0.3, "function": "SetActiveOff", "string": "", "float": 0, "int": 0} ] }
 // "type" may be left out for the transform and active properties.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,7 @@ struct CurveBinding {
   AnimationCurve curve;
   Kind kind = Kind::Registered;
   int axis = 0;  // x, y, z for the transform kinds
+  int target = 0;  // which of the clip's distinct paths
 };
 
 class AnimationClip final {
@@ -71,8 +73,13 @@ class AnimationClip final {
   float length_ = -1;
   WrapMode wrap_ = WrapMode::Once;
   std::vector<CurveBinding> curves_;
+  // The distinct paths the curves key (most clips key several values of each part): each
+  // is looked up once per sample.
+  std::vector<std::string> paths_;
   std::vector<AnimationEvent> events_;  // sorted by time
   mutable std::vector<bool> warned_;    // unbound curves already reported
+  // Per curve, the registered setter once found (entries of that table never move or go).
+  mutable std::vector<const std::function<bool(GameObject&, float)>*> setters_;
 };
 
 }  // namespace engine

@@ -71,5 +71,43 @@ TEST_F(RenderBindingTest, ParticlesAreDrawnAsSprites) {
   EXPECT_EQ(textured, 3u);
 }
 
+// One clip sampled on several objects keys each part of each: values of one part keyed by
+// several curves all land, a part missing under one object leaves the others be, and a
+// property found on one object is not taken to be on another that lacks the component.
+TEST_F(RenderBindingTest, OneClipSampledOnSeveralObjectsKeysEachOwnParts) {
+  auto clip = std::make_shared<AnimationClip>("pose");
+  clip->SetCurve("Head", "", "localPosition.x", AnimationCurve::Constant(1));
+  clip->SetCurve("Tail", "", "localScale.y", AnimationCurve::Constant(3));
+  clip->SetCurve("Head", "", "localPosition.y", AnimationCurve::Constant(2));
+  clip->SetCurve("Head", "SpriteRenderer", "color.a", AnimationCurve::Constant(0.25f));
+  clip->SetCurve("", "", "localEulerAngles.z", AnimationCurve::Constant(90));
+  struct Cat {
+    GameObject* root;
+    GameObject* head;
+    GameObject* tail;
+    SpriteRenderer* sprite;
+  };
+  auto make = [](const char* name, bool withTail, bool withSprite) {
+    Cat c{GameObject::Create(name), nullptr, nullptr, nullptr};
+    c.head = GameObject::Create("Head", &c.root->transform());
+    if (withTail) c.tail = GameObject::Create("Tail", &c.root->transform());
+    if (withSprite) c.sprite = c.head->AddComponent<SpriteRenderer>();
+    return c;
+  };
+  const Cat cats[] = {make("Plain", false, false), make("Full", true, true), make("Tailless", false, true)};
+  for (const Cat& c : cats) clip->SampleAnimation(*c.root, 0.5f);
+  for (const Cat& c : cats) {
+    SCOPED_TRACE(c.root->name());
+    EXPECT_EQ(c.head->transform().localPosition(), (Vector3{1, 2, 0}));
+    EXPECT_NEAR(c.root->transform().localEulerAngles().z, 90.0f, 1e-3f);
+    if (c.tail != nullptr) {
+      EXPECT_EQ(c.tail->transform().localScale(), (Vector3{1, 3, 1}));
+    }
+    if (c.sprite != nullptr) {
+      EXPECT_FLOAT_EQ(c.sprite->color().a, 0.25f);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine
