@@ -118,6 +118,9 @@ DrawList Build(const Target& t, const Scene& s) {
   a.angle = s.cat_a;
   DrawCommand& b = AddCopy(list, t.odd, {s.cat_b_x, s.cat_b_y, 30, 34});
   b.angle = s.cat_b;
+  // Still, over the index and across cat a's box: where SDL stretches it, a redraw of cat a
+  // must take all of it.
+  AddCopy(list, t.odd, {40.5f, 70, 30, 20}, {255, 255, 255, 200});
   AddTriangles(list, t.odd, s.over_x, 84);
   return list;
 }
@@ -206,22 +209,26 @@ TEST(Backdrop, EveryFrameMatchesAWholeDraw) {
                         {"window byte order", true, SDL_PIXELFORMAT_ABGR8888}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Target kept(c.format), whole(c.format);
-    ASSERT_TRUE(kept.renderer && whole.renderer);
+    Target kept(c.format), whole(c.format), plain(c.format);
+    ASSERT_TRUE(kept.renderer && whole.renderer && plain.renderer);
     kept.renderer->sdlScaledCopies(c.sdl_scaled);
+    plain.renderer->sdlScaledCopies(c.sdl_scaled);
+    plain.renderer->keepBackdrop(false);
     whole.renderer->sdlScaledCopies(true);
     whole.renderer->drawHidden(true);
     Scene scene;
-    int n = 0;
+    int n = 0, smaller = 0;
     for (const Step& step : Steps()) {
       SCOPED_TRACE(std::to_string(n++) + ": " + step.what);
       step.change(scene);
       if (step.before) step.before(*kept.renderer);
+      if (step.before) step.before(*plain.renderer);
       const std::uint64_t drawn = kept.renderer->drawnFrames(), partial = kept.renderer->partialFrames();
       const std::uint64_t areas = kept.renderer->backdropAreas();
       kept.renderer->Submit(Build(kept, scene));
       whole.renderer->Invalidate();
       whole.renderer->Submit(Build(whole, scene));
+      plain.renderer->Submit(Build(plain, scene));
       ASSERT_EQ(FirstDifference(engine::testing::RendererPixels(*kept.renderer),
                                 engine::testing::RendererPixels(*whole.renderer)),
                 "");
@@ -231,11 +238,13 @@ TEST(Backdrop, EveryFrameMatchesAWholeDraw) {
                                                                  : Way::kPartial;
       EXPECT_EQ(static_cast<int>(way), static_cast<int>(step.way));
       if (way == Way::kOver) {
-        // Only the cats' boxes (about 50 x 50 each): the scaled panel and the triangles under
-        // them are not drawn again, so they no longer widen the areas.
-        EXPECT_LT(kept.renderer->repaintedPixels(), 6000);
+        // What is drawn only whole under the index (the triangles, SDL's scaled panel) is not
+        // drawn again, so it no longer widens the areas.
+        EXPECT_LE(kept.renderer->repaintedPixels(), plain.renderer->repaintedPixels());
+        smaller += kept.renderer->repaintedPixels() < plain.renderer->repaintedPixels();
       }
     }
+    EXPECT_GT(smaller, 5);
     const Backdrop& b = kept.renderer->backdrop();
     ASSERT_TRUE(b.kept());
     EXPECT_LE(static_cast<long long>(b.region().w) * b.region().h, kSize.width * kSize.height / 4);
