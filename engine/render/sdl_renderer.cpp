@@ -632,14 +632,6 @@ void SdlRenderer::Submit(const DrawList& list) {
   }
   // Stretched pictures of textures gone, and those unused for long, go before drawing.
   for (const std::uint64_t id : *gone_) stretch_.Forget(id);
-  if (!gone_->empty() && backdrop_.kept()) {
-    // A texture under the backdrop's index cannot go while the last list holds it; should
-    // one go all the same, its pixels are not to be trusted.
-    for (std::size_t i = 0; i < backdrop_.index() && i < last_.commands.size(); ++i) {
-      const std::uint64_t id = last_.commands[i].texture_id;
-      if (id != 0 && std::find(gone_->begin(), gone_->end(), id) != gone_->end()) backdrop_.Drop();
-    }
-  }
   gone_->clear();
   stretch_.NextFrame();
   const bool partial = !dirty_ && keeps_pixels_ && size == last_size_ && DrawChanges(list);
@@ -802,7 +794,7 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     for (const Box& a : areas) {
       if (!Inside(a, keep)) keep = {};
     }
-      if (keep.area() > screen.area() / kMostBackdrop) keep = {};
+    if (keep.area() > screen.area() / kMostBackdrop) keep = {};
     if (!keep.empty()) {
       areas.assign(1, keep);
       over = false;
