@@ -60,11 +60,28 @@ class Locked {
 
 }  // namespace
 
-void Backdrop::Note(std::size_t lowest, const IRectPx& changed) {
-  // Inside the region the frames before this one would have kept: the changes stay put.
-  const bool inside = seen_count_ > 0 && Inside(changed, Padded(Recent()));
+void Backdrop::Note(std::size_t lowest, const std::vector<IRectPx>& changed) {
+  // Inside the regions the frames before this one would have kept: the changes stay put.
+  bool inside = seen_count_ > 0;
+  if (inside) {
+    const std::vector<IRectPx>& clusters = Clusters();
+    for (const IRectPx& a : changed) {
+      bool in = false;
+      for (const IRectPx& c : clusters) in = in || Inside(a, c);
+      inside = inside && in;
+    }
+  }
   steady_ = inside ? steady_ + 1 : 0;
-  seen_[seen_next_] = {lowest, changed};
+  Seen& seen = seen_[seen_next_];
+  seen.lowest = lowest;
+  seen.count = 0;
+  if (changed.size() > kAreas) {
+    IRectPx all;
+    for (const IRectPx& a : changed) all = Union(all, a);
+    seen.changed[seen.count++] = all;
+  } else {
+    for (const IRectPx& a : changed) seen.changed[seen.count++] = a;
+  }
   seen_next_ = (seen_next_ + 1) % kFrames;
   seen_count_ = std::min(seen_count_ + 1, kFrames);
 }
@@ -75,13 +92,38 @@ std::size_t Backdrop::wantedIndex() const {
   return seen_count_ == 0 ? 0 : lowest;
 }
 
-IRectPx Backdrop::Recent() const {
-  IRectPx all;
-  for (std::size_t i = 0; i < seen_count_; ++i) all = Union(all, seen_[i].changed);
-  return all;
+const std::vector<IRectPx>& Backdrop::Clusters() const {
+  std::vector<IRectPx>& clusters = clusters_;
+  clusters.clear();
+  auto overlap = [](const IRectPx& a, const IRectPx& b) { return !a.Intersect(b).empty(); };
+  for (std::size_t f = 0; f < seen_count_; ++f) {
+    for (std::size_t k = 0; k < seen_[f].count; ++k) {
+      IRectPx box = Padded(seen_[f].changed[k]);
+      if (box.empty()) continue;
+      // Joined with every cluster it overlaps, and those with what they then overlap.
+      for (bool grew = true; grew;) {
+        grew = false;
+        for (std::size_t i = 0; i < clusters.size(); ++i) {
+          if (!overlap(clusters[i], box)) continue;
+          box = Union(box, clusters[i]);
+          clusters.erase(clusters.begin() + static_cast<std::ptrdiff_t>(i));
+          grew = true;
+          break;
+        }
+      }
+      clusters.push_back(box);
+    }
+  }
+  return clusters;
 }
 
-IRectPx Backdrop::wantedRegion(const IRectPx& screen) const { return Padded(Recent()).Intersect(screen); }
+void Backdrop::WantedRegions(const IRectPx& screen, std::vector<IRectPx>* regions) const {
+  regions->clear();
+  for (const IRectPx& c : Clusters()) {
+    const IRectPx r = c.Intersect(screen);
+    if (!r.empty()) regions->push_back(r);
+  }
+}
 
 void Backdrop::Reset() {
   seen_count_ = seen_next_ = 0;
@@ -89,35 +131,55 @@ void Backdrop::Reset() {
   kept_ = false;
 }
 
-bool Backdrop::Keep(SDL_Surface* target, const IRectPx& region, std::size_t index, const Key& key) {
-  kept_ = false;
-  if (target == nullptr || region.empty() || !Inside(region, {0, 0, target->w, target->h})) return false;
-  const Locked from(target);
-  if (!from.ok()) return false;
-  const std::size_t row = static_cast<std::size_t>(region.w) * 4;
-  pixels_.resize(row * static_cast<std::size_t>(region.h));
-  for (int y = 0; y < region.h; ++y) {
-    std::memcpy(pixels_.data() + row * static_cast<std::size_t>(y), from.At(region.x, region.y + y), row);
+const IRectPx* Backdrop::RegionOf(const IRectPx& area) const {
+  if (!kept_) return nullptr;
+  for (const IRectPx& r : regions_) {
+    if (Inside(area, r)) return &r;
   }
-  region_ = region;
+  return nullptr;
+}
+
+void Backdrop::Start(std::size_t index, const Key& key) {
   index_ = index;
   key_ = key;
+  regions_.clear();
+  offsets_.clear();
+  pixels_.clear();
   kept_ = true;
+}
+
+bool Backdrop::Add(SDL_Surface* target, const IRectPx& region) {
+  const Locked from(target);
+  if (!kept_ || target == nullptr || target != key_.target || region.empty() ||
+      !Inside(region, {0, 0, target->w, target->h}) || !from.ok()) {
+    kept_ = false;
+    return false;
+  }
+  const std::size_t row = static_cast<std::size_t>(region.w) * 4;
+  const std::size_t at = pixels_.size();
+  pixels_.resize(at + row * static_cast<std::size_t>(region.h));
+  for (int y = 0; y < region.h; ++y) {
+    std::memcpy(pixels_.data() + at + row * static_cast<std::size_t>(y), from.At(region.x, region.y + y), row);
+  }
+  regions_.push_back(region);
+  offsets_.push_back(at);
   return true;
 }
 
 bool Backdrop::Restore(SDL_Surface* target, const IRectPx& area) const {
-  if (!kept_ || target != key_.target || area.empty() || !Inside(area, region_) ||
-      !Inside(region_, {0, 0, target->w, target->h})) {
+  const IRectPx* region = RegionOf(area);
+  if (region == nullptr || target == nullptr || target != key_.target || area.empty() ||
+      !Inside(*region, {0, 0, target->w, target->h})) {
     return false;
   }
   const Locked to(target);
   if (!to.ok()) return false;
-  const std::size_t row = static_cast<std::size_t>(region_.w) * 4;
+  const std::size_t base = offsets_[static_cast<std::size_t>(region - regions_.data())];
+  const std::size_t row = static_cast<std::size_t>(region->w) * 4;
   const std::size_t n = static_cast<std::size_t>(area.w) * 4;
-  const std::size_t dx = static_cast<std::size_t>(area.x - region_.x) * 4;
+  const std::size_t dx = static_cast<std::size_t>(area.x - region->x) * 4;
   for (int y = 0; y < area.h; ++y) {
-    const std::size_t at = row * static_cast<std::size_t>(area.y - region_.y + y) + dx;
+    const std::size_t at = base + row * static_cast<std::size_t>(area.y - region->y + y) + dx;
     std::memcpy(to.At(area.x, area.y + y), pixels_.data() + at, n);
   }
   return true;

@@ -653,7 +653,8 @@ void SdlRenderer::Submit(const DrawList& list) {
 
 struct SdlRenderer::ChangeLists {
   std::vector<Box> areas;
-  std::vector<Box> raw;              // the areas before they grew, or the backdrop's region
+  std::vector<Box> raw;              // the areas before they grew, or the backdrop's regions
+  std::vector<IRectPx> noted;        // the areas as the backdrop takes them
   std::vector<Box> bounds;           // of the list being drawn
   std::vector<std::size_t> whole_only;  // the commands drawn only whole, that reach the screen
   std::vector<unsigned char> same;   // command i is the last list's command i again
@@ -730,13 +731,15 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
   // The lowest command that is not the last list's command at its place: everything under
   // it drew the same pixels as in the last frame.
   const std::size_t lowest = static_cast<std::size_t>(std::find(same.begin(), same.end(), 0) - same.begin());
-  Box changed;
-  for (const Box& b : areas) changed = Union(changed, b);
   SDL_Surface* target = DrawTarget();
   const Backdrop::Key key{target, target != nullptr && target->format != nullptr ? target->format->format : 0u,
                           screen.x1, screen.y1, list.clear, first, DrawingWays()};
   if (backdrop_.kept() && (lowest < backdrop_.index() || !(backdrop_.key() == key))) backdrop_.Drop();
-  if (use_backdrop_) backdrop_.Note(lowest, {changed.x0, changed.y0, changed.x1 - changed.x0, changed.y1 - changed.y0});
+  if (use_backdrop_) {
+    work.noted.clear();
+    for (const Box& b : areas) work.noted.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+    backdrop_.Note(lowest, work.noted);
+  }
   // A command that cannot be drawn in part widens an area to all of it; areas that come to
   // overlap become one. Only the commands from `from` up: those under it come whole from the
   // backdrop.
@@ -765,39 +768,43 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
       }
     }
   };
-  // Over the backdrop when every area lies in its region (an area outside is drawn the
-  // usual way, and the region grows at the next keep).
+  // Over the backdrop when every area lies in one of its regions (an area outside is drawn
+  // the usual way, and the regions grow at the next keep).
   bool over = backdrop_.kept() && first < backdrop_.index();
   if (over) {
     work.raw = areas;
     widen(areas, backdrop_.index());
-    const Box region = FromRect(backdrop_.region());
-    for (const Box& a : areas) over = over && Inside(a, region);
+    for (const Box& a : areas) over = over && backdrop_.RegionOf({a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0}) != nullptr;
     if (!over) areas.swap(work.raw);
   }
   if (!over) widen(areas, 0);
   long long total = 0;
   for (const Box& b : areas) total += b.area();
   if (static_cast<double>(total) > kMostOfTheScreen * static_cast<double>(screen.area())) return false;
-  // A backdrop is kept (again) once the changes have settled in one place: none yet, or the
-  // one kept no longer holds, or the changes of the recent frames have all stayed above a
-  // higher index. That frame draws the whole region, as one area grown for every command
-  // drawn only whole, so that the pixels taken at the index are exactly a whole draw's.
+  // A backdrop is kept (again) once the changes have settled in their places: none yet, or
+  // the one kept no longer holds, or the changes of the recent frames have all stayed above a
+  // higher index. That frame draws its regions whole, as areas grown for every command drawn
+  // only whole, so that the pixels taken at the index are exactly a whole draw's.
   const std::size_t wanted = backdrop_.wantedIndex();
-  Box keep;
+  bool keep = false;
   if (use_backdrop_ && backdrop_.steady() && wanted > first && (!over || wanted > backdrop_.index())) {
-    const IRectPx region = backdrop_.wantedRegion({screen.x0, screen.y0, screen.x1, screen.y1});
+    backdrop_.WantedRegions({screen.x0, screen.y0, screen.x1, screen.y1}, &work.noted);
     std::vector<Box>& grown = work.raw;
-    grown.assign(1, Union(FromRect(region), changed));
+    grown.clear();
+    for (const IRectPx& r : work.noted) grown.push_back(FromRect(r));
     widen(grown, 0);
-    keep = grown[0];
+    long long size = 0;
+    for (const Box& g : grown) size += g.area();
+    keep = !grown.empty() && size <= screen.area() / kMostBackdrop;
     for (const Box& a : areas) {
-      if (!Inside(a, keep)) keep = {};
+      bool in = false;
+      for (const Box& g : grown) in = in || Inside(a, g);
+      keep = keep && in;
     }
-    if (keep.area() > screen.area() / kMostBackdrop) keep = {};
-    if (!keep.empty()) {
-      areas.assign(1, keep);
+    if (keep) {
+      areas.swap(grown);
       over = false;
+      backdrop_.Start(wanted, key);
     }
   }
   changed_areas_.clear();
@@ -842,14 +849,15 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
       }
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    if (!keep.empty()) {
+    if (keep) {
       draw(area, from, wanted);
       SDL_RenderFlush(renderer_);
-      if (backdrop_.Keep(target, {r.x, r.y, r.w, r.h}, wanted, key)) ++backdrop_keeps_;
+      backdrop_.Add(target, {r.x, r.y, r.w, r.h});
       from = wanted;
     }
     draw(area, from, list.commands.size());
   }
+  if (keep && backdrop_.kept()) ++backdrop_keeps_;
   in_part_ = false;
   SDL_RenderSetClipRect(renderer_, nullptr);
   return true;

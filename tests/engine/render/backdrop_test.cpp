@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -247,7 +248,9 @@ TEST(Backdrop, EveryFrameMatchesAWholeDraw) {
     EXPECT_GT(smaller, 5);
     const Backdrop& b = kept.renderer->backdrop();
     ASSERT_TRUE(b.kept());
-    EXPECT_LE(static_cast<long long>(b.region().w) * b.region().h, kSize.width * kSize.height / 4);
+    long long kept_pixels = 0;
+    for (const IRectPx& r : b.regions()) kept_pixels += static_cast<long long>(r.w) * r.h;
+    EXPECT_LE(kept_pixels, kSize.width * kSize.height / 4);
     EXPECT_GE(kept.renderer->backdropKeeps(), 9u);
   }
 }
@@ -265,30 +268,44 @@ TEST(Backdrop, TurnedOffDrawsTheUsualWay) {
   EXPECT_FALSE(t.renderer->backdrop().kept());
 }
 
-// The recent frames choose the index and the region: a change low in the list holds the index
-// down for a while, and only changes that stay put make the region steady.
-TEST(Backdrop, RecentFramesChooseIndexAndRegion) {
+// The recent frames choose the index and the regions: a change low in the list holds the
+// index down for a while, changes far apart keep regions apart, and only changes that stay
+// put make them steady.
+TEST(Backdrop, RecentFramesChooseIndexAndRegions) {
   Backdrop b;
+  const IRectPx screen{0, 0, 200, 160};
+  std::vector<IRectPx> regions;
   EXPECT_FALSE(b.steady());
-  EXPECT_TRUE(b.wantedRegion({0, 0, 200, 160}).empty());
-  const IRectPx cat{77, 29, 20, 18};
-  for (int i = 0; i < Backdrop::kSteadyFrames; ++i) b.Note(40, cat);
+  b.WantedRegions(screen, &regions);
+  EXPECT_TRUE(regions.empty());
+  const std::vector<IRectPx> cats = {{77, 29, 20, 18}, {150, 100, 20, 20}};
+  for (int i = 0; i < Backdrop::kSteadyFrames; ++i) b.Note(40, cats);
   EXPECT_FALSE(b.steady()) << "the first frame has nothing before it";
-  b.Note(40, cat);
+  b.Note(40, {cats[0]});
   EXPECT_TRUE(b.steady());
   EXPECT_EQ(b.wantedIndex(), 40u);
-  // Padded by 8 and out to multiples of 16, within the screen.
-  EXPECT_EQ(b.wantedRegion({0, 0, 200, 160}), (IRectPx{64, 16, 48, 48}));
-  EXPECT_EQ(b.wantedRegion({0, 0, 100, 40}), (IRectPx{64, 16, 36, 24}));
-  b.Note(12, cat);  // once, low in the list
+  // Each padded by 8 and out to multiples of 16, within the screen.
+  b.WantedRegions(screen, &regions);
+  std::sort(regions.begin(), regions.end(), [](const IRectPx& l, const IRectPx& r) { return l.x < r.x; });
+  EXPECT_EQ(regions, (std::vector<IRectPx>{{64, 16, 48, 48}, {128, 80, 64, 48}}));
+  b.WantedRegions({0, 0, 100, 40}, &regions);
+  EXPECT_EQ(regions, (std::vector<IRectPx>{{64, 16, 36, 24}}));
+  // A change between them that reaches both joins them into one.
+  b.Note(40, {{100, 50, 40, 30}});
+  EXPECT_FALSE(b.steady());
+  b.WantedRegions(screen, &regions);
+  EXPECT_EQ(regions, (std::vector<IRectPx>{{64, 16, 128, 112}}));
+  b.Note(12, cats);  // once, low in the list
   for (std::size_t i = 1; i < Backdrop::kFrames; ++i) {
-    b.Note(41, cat);
+    b.Note(41, cats);
     ASSERT_EQ(b.wantedIndex(), 12u) << "frame " << i;
   }
-  b.Note(41, cat);
+  b.Note(41, cats);
   EXPECT_EQ(b.wantedIndex(), 41u) << "the low change is forgotten: the index rises to the recent frames' lowest";
   EXPECT_TRUE(b.steady());
-  b.Note(41, {150, 120, 10, 10});  // far off
+  b.WantedRegions(screen, &regions);
+  EXPECT_EQ(regions.size(), 2u) << "the joining change is forgotten too";
+  b.Note(41, {{10, 120, 10, 10}});  // far off
   EXPECT_FALSE(b.steady());
   b.Reset();
   EXPECT_EQ(b.wantedIndex(), 0u);
