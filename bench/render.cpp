@@ -269,7 +269,7 @@ BENCHMARK(BM_DimFill)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // rails (15 x 110 -> 15 x 447), with a glow over it whose picture changes size every frame
 // (41 <-> 42 pixels square, a new texture each time), as the hint glow pulses. Arg 0: the
 // scaled copies left to SDL (each stretched again, and every redraw widened to them); arg 1:
-// drawn 1:1 from kept stretched pictures.
+// drawn 1:1 from kept stretched pictures; arg 2: arg 1 without the kept pixels under the glow.
 void BM_GlowOverScaledPanel(benchmark::State& state) {
   auto renderer = SdlRenderer::CreateOffscreen({450, 800});
   if (!renderer) {
@@ -277,6 +277,7 @@ void BM_GlowOverScaledPanel(benchmark::State& state) {
     return;
   }
   renderer->sdlScaledCopies(state.range(0) == 0);
+  renderer->keepBackdrop(state.range(0) != 2);
   auto picture = [&](int w, int h, int clear) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     for (int y = 0; y < h; ++y) {
@@ -327,7 +328,7 @@ void BM_GlowOverScaledPanel(benchmark::State& state) {
   state.counters["repainted_px"] = static_cast<double>(renderer->repaintedPixels());
   for (SDL_Surface* g : glow) SDL_FreeSurface(g);
 }
-BENCHMARK(BM_GlowOverScaledPanel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GlowOverScaledPanel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The panel's centre (300 x 200 of a 350 x 250 picture, drawn at 306 x 400, half see-through)
 // redrawn in a 450 x 800 software surface: a see-through fill over it changes colour every
