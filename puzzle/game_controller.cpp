@@ -269,7 +269,10 @@ void GameController::Update() {
   TapCheck();
   ShootLineCheck();
   RotateCheck();
-  if (engine::Text* t = movesText.get()) {
+  // Only this writes the label, so it still shows the count it was last given.
+  if (engine::Text* t = movesText.get(); t != nullptr && (t != movesLabel || moves != movesShown)) {
+    movesLabel = t;
+    movesShown = moves;
     std::string left = std::to_string(moves);
     if (t->text() != left) t->text(std::move(left));
   }

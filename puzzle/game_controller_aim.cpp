@@ -135,9 +135,10 @@ void GameController::TapReset() {
 }
 
 void GameController::TapCheck() {
-  mousePos = BoardPointUnderFinger();
   engine::Transform* pivot = AimPivot(*this);
   if (tapFlg && !shootFlg && pivot != nullptr) {
+    // Only the aim reads the finger's place, so it is worked out only while aiming.
+    mousePos = BoardPointUnderFinger();
     const float shooterY = ShooterPosition(*this).y;
     const bool pullBack = AimPath::PullBack(downPos.y, shooterY);
     const bool armed = AimPath::Armed(pullBack, mousePos.y, shooterY);
