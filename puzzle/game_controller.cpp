@@ -322,6 +322,9 @@ void GameController::ShootColorEffectCheck() {
       next->intShootType < 6 && !next->ItemShot()) {
     colour = next->intShootType;
   }
+  // Only this shows or hides the glows, so they still stand as they were last set.
+  if (colour == shootGlowShown) return;
+  shootGlowShown = colour;
   for (size_t i = 0; i < shootBubbleEffectList.size(); ++i) {
     engine::GameObject* g = shootBubbleEffectList[i].get();
     if (g == nullptr) continue;

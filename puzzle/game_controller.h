@@ -444,6 +444,7 @@ class GameController final : public engine::Behaviour {
                          const std::vector<engine::Ref<ShootLine>>* list2, bool check);
   // Closing step of FrameCheck: the laser and its sound.
   void LaserCheck();
+  int laserShown = -1;  // what LaserCheck last set the laser to: 1 shown, 0 hidden, -1 not yet
   Vector2Int GetNearXY(engine::Vector3 hit, int xT, int yT);
   bool YosokuDistanceChack() const;
   // The launch of a firing release.
@@ -732,6 +733,7 @@ class GameController final : public engine::Behaviour {
   // What ItemButtonReflesh last showed: the three counts, then the three unlock stages.
   std::array<int, 6> itemButtonsInputs{};
   bool itemButtonsShown = false;
+  std::uint64_t itemButtonsStore = 0;  // engine::Prefs::Changes() when the counts were read
   engine::Ref<ItemButtonAnim> itemPenetrationBtAnim, itemAlmightyNumBtAnim, itemColorChangeBtAnim;
   engine::Ref<engine::GameObject> penetarationLockObject, almightyLockObject, colorChangeLockObject;
   engine::Ref<engine::GameObject> releasePeParent, releaseAlParent, releaseCCParent;
@@ -784,6 +786,7 @@ class GameController final : public engine::Behaviour {
   void Step(const char* name);
   void ParticleCheck();
   void ShootColorEffectCheck();
+  int shootGlowShown = -1;  // the colour whose glow ShootColorEffectCheck last showed (0 none)
   bool BackKeyAllowed() const;
   void TogglePauseDialog();
   static bool Shown(const engine::Ref<engine::GameObject>& go);

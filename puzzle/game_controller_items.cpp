@@ -96,7 +96,14 @@ void GameController::ItemReleaseCheck() {
 
 void GameController::ItemButtonReflesh() {
   const int unlock[] = {penetarationReleaseLevel, almightyReleaseLevel, colorChangeReleaseLevel};
-  const std::array<int, 6> shown{kItems[0].have(), kItems[1].have(), kItems[2].have(), unlock[0], unlock[1], unlock[2]};
+  // The counts live in the save store: while it has not changed they are the ones last read.
+  const std::uint64_t store = engine::Prefs::Changes();
+  const bool storeSame = itemButtonsShown && store == itemButtonsStore;
+  const std::array<int, 6> shown{storeSame ? itemButtonsInputs[0] : kItems[0].have(),
+                                 storeSame ? itemButtonsInputs[1] : kItems[1].have(),
+                                 storeSame ? itemButtonsInputs[2] : kItems[2].have(),
+                                 unlock[0], unlock[1], unlock[2]};
+  itemButtonsStore = store;
   // Only this writes the labels and shows the price holders, and the prices are fixed: for
   // the same counts and unlock stages they still stand as they were left.
   if (itemButtonsShown && shown == itemButtonsInputs) return;

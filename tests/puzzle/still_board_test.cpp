@@ -11,6 +11,7 @@
 #include "foundation/save_data.h"
 #include "puzzle/bubble.h"
 #include "puzzle/game_controller.h"
+#include "puzzle/shoot_bubble.h"
 #include "tests/puzzle/game_fixture.h"
 #include "tests/puzzle/play_scene_test.h"
 
@@ -170,6 +171,36 @@ TEST_F(StillBoard, MovesAndScoreLabelsFollowTheirCounts) {
   ASSERT_TRUE(run->StepUntil(120, [&] { return gc->scoreAdd == gc->score; }));
   run->Step();
   EXPECT_EQ(Label(gc->scoreText), GameController::ScoreText(gc->score));
+}
+
+// The launcher's glow shows the next shot's colour; the laser shows only while armed.
+TEST_F(StillBoard, ShotGlowAndLaserFollowTheShotsAndTheAim) {
+  Open();
+  ShootBubble* next = gc->shootBubbleTempNext.get();
+  ASSERT_NE(next, nullptr);
+  auto glowing = [&] {
+    std::vector<int> on;
+    for (size_t i = 0; i < gc->shootBubbleEffectList.size(); ++i) {
+      if (gc->shootBubbleEffectList[i]->activeSelf()) on.push_back(static_cast<int>(i) + 1);
+    }
+    return on;
+  };
+  for (const int colour : {2, 5, 3}) {
+    next->intShootType = colour;
+    run->Step();
+    EXPECT_EQ(glowing(), std::vector<int>{colour}) << "colour " << colour;
+  }
+  next->intShootType = 11;  // an item shot: no glow
+  run->Step();
+  EXPECT_TRUE(glowing().empty());
+
+  ASSERT_FALSE(gc->laserParent->activeSelf());
+  gc->tapFlg = gc->shootCheck = true;
+  gc->LaserCheck();
+  EXPECT_TRUE(gc->laserParent->activeSelf() && gc->laserLine->activeSelf());
+  gc->tapFlg = false;
+  gc->LaserCheck();
+  EXPECT_FALSE(gc->laserParent->activeSelf() || gc->laserLine->activeSelf());
 }
 
 }  // namespace
