@@ -171,6 +171,9 @@ void Part(engine::Transform& root, const std::string& cat, const char* part, flo
   for (char& ch : lower) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
   sr->sprite(engine::Sprite::Load("game/cat_" + cat + "_" + lower));
   sr->sortingOrder(order);
+  // At rest a cat only breathes and sways, well under a pixel a frame: that alone may be
+  // shown every other frame. Its quick moves come with the shot, which keeps every frame.
+  sr->ambient(true);
 }
 
 }  // namespace

@@ -363,7 +363,10 @@ void BuildGameScene() {
     {
       // The idle hint's highlight: a soft glow ring over the cell, pulsing.
       GameObject* glow = Template("GuideEffect", f, "shot_glow", 0.75f, 15);
-      glow->GetComponent<engine::SpriteRenderer>()->color(Color(1, 1, 0.75f, 0.95f));
+      auto* glowPicture = glow->GetComponent<engine::SpriteRenderer>();
+      glowPicture->color(Color(1, 1, 0.75f, 0.95f));
+      // A slow pulse: shown every other frame it looks the same (each mark is a copy).
+      glowPicture->ambient(true);
       auto* a = glow->AddComponent<engine::Animator>();
       a->runtimeAnimatorController(CatAnimation::HintPulseController());
       gc->guideEffect = glow;

@@ -9,6 +9,11 @@
 // run its frame at the first slot after the input came, which is where a frame at every
 // slot would have picked that input up too. Frames stay on the grid, never closer than one
 // interval, and the first frame that changes the screen brings back a frame every slot.
+//
+// Slow ambient motion (a resting cat breathing, a hint pulsing) moves well under a pixel a
+// slot, so it looks the same shown every other slot: a frame that changed only that counts
+// as still too, and once the screen has stood still the loop goes on waiting across two
+// slots while only ambient drawables move.
 
 #include <chrono>
 
@@ -36,11 +41,25 @@ class FramePacer final {
   Clock::time_point deadline() const { return deadline_; }
   Clock::duration interval() const { return interval_; }
 
-  // Counts the frame that just ended, which drew (`changed`) or not; true once the screen
-  // has stood still for kStillFrames frames, when the loop may wait up to idleDeadline().
-  bool Still(bool changed) {
-    still_ = changed ? 0 : (still_ < kStillFrames ? still_ + 1 : still_);
+  // What the frame that just ended put on screen.
+  enum class Shown : unsigned char {
+    kNothing,  // drew nothing new
+    kAmbient,  // changed only ambient drawables
+    kChange,   // any other change, a repaint, or work that needs every frame
+  };
+  // Counts the frame that just ended; true once the screen has stood still (nothing or only
+  // ambient motion shown) for kStillFrames frames, when the loop may wait up to idleDeadline().
+  bool Still(Shown shown) {
+    still_ = shown == Shown::kChange ? 0 : (still_ < kStillFrames ? still_ + 1 : still_);
     return still_ >= kStillFrames;
+  }
+  bool Still(bool changed) { return Still(changed ? Shown::kChange : Shown::kNothing); }
+  // What a frame showed, from what the renderer saw: it `drew` something new, of which only
+  // ambient commands changed (`ambient_only`); `busy`: a repaint is due, or work in flight
+  // moves only when a frame polls it.
+  static Shown ShownBy(bool drew, bool ambient_only, bool busy) {
+    if (busy || (drew && !ambient_only)) return Shown::kChange;
+    return drew ? Shown::kAmbient : Shown::kNothing;
   }
   // The end of a wait for input that skips the next slot: one interval past the deadline.
   Clock::time_point idleDeadline() const { return deadline_ + interval_; }

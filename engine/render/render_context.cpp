@@ -34,6 +34,7 @@ DrawCommand* RenderContext::Push(DrawCommand::Kind kind, const std::shared_ptr<e
   static const DrawCommand kBlank;
   DrawCommand& c = list_.commands.emplace_back(kBlank);
   c.kind = kind;
+  c.ambient = ambient_;
   if (!clips_.empty()) {
     c.clipped = true;
     c.clip = clips_.back();

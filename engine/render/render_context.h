@@ -46,6 +46,21 @@ class RenderContext final {
   // screen quad worked out then still holds. 0 while no camera is being drawn.
   std::uint64_t viewStamp() const { return reuse_ ? view_stamp_ : 0; }
   void viewStamp(std::uint64_t s) { view_stamp_ = s; }
+  // Whether the commands pushed now come from an ambient drawable (DrawCommand::ambient).
+  bool ambient() const { return ambient_; }
+  void ambient(bool on) { ambient_ = on; }
+  // Sets the ambient flag for a drawable's pushes and puts back what it was.
+  class AmbientScope final {
+   public:
+    AmbientScope(RenderContext& ctx, bool on) : ctx_(ctx), was_(ctx.ambient_) { ctx.ambient_ = on; }
+    ~AmbientScope() { ctx_.ambient_ = was_; }
+    AmbientScope(const AmbientScope&) = delete;
+    AmbientScope& operator=(const AmbientScope&) = delete;
+
+   private:
+    RenderContext& ctx_;
+    bool was_;
+  };
   // The slot to pass to the sprite cache: none when reuse is off.
   SpriteCache::Slot* slot(SpriteCache::Slot& s) { return reuse_ ? &s : nullptr; }
 
@@ -103,6 +118,7 @@ class RenderContext final {
   Letterbox letterbox_;
   std::vector<IRectPx> clips_;
   bool reuse_ = false;
+  bool ambient_ = false;
   std::uint64_t view_stamp_ = 0;
 };
 

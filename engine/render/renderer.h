@@ -70,6 +70,9 @@ struct DrawCommand {
   bool has_center = false;        // rotate about (center_x, center_y) from dst's corner,
   float center_x = 0, center_y = 0;  // else about the dst centre
   bool flip_x = false, flip_y = false;
+  // Drawn by an ambient drawable (slow idle motion): a frame whose only changes are such
+  // commands may be shown at half the frame rate.
+  bool ambient = false;
   Rgba8 color;                    // multiplies the texture
   bool clipped = false;
   IRectPx clip;
@@ -78,7 +81,8 @@ struct DrawCommand {
   bool operator==(const DrawCommand& o) const {
     return kind == o.kind && texture_id == o.texture_id && src == o.src && dst == o.dst &&
            angle == o.angle && has_center == o.has_center &&
-           center_x == o.center_x && center_y == o.center_y && flip_x == o.flip_x && flip_y == o.flip_y && color == o.color &&
+           center_x == o.center_x && center_y == o.center_y && flip_x == o.flip_x && flip_y == o.flip_y &&
+           ambient == o.ambient && color == o.color &&
            clipped == o.clipped && (!clipped || clip == o.clip) &&
            first_vertex == o.first_vertex && vertex_count == o.vertex_count;
   }

@@ -622,6 +622,7 @@ std::shared_ptr<Texture> SdlRenderer::CreateTexture(SDL_Surface* surface) {
 
 void SdlRenderer::Submit(const DrawList& list) {
   drew_this_frame_ = false;
+  ambient_only_ = false;
   const PixelSize size = outputSize();
   if (!dirty_ && size == last_size_ && list.SameDrawingAs(last_)) {
     ++skipped_;
@@ -701,10 +702,12 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     }
   }
   const std::size_t n = std::max(list.commands.size(), last_.commands.size());
+  bool only_ambient = true;
   for (std::size_t i = 0; i < n; ++i) {
     const DrawCommand* was = i < last_.commands.size() ? &last_.commands[i] : nullptr;
     const DrawCommand* now = i < list.commands.size() ? &list.commands[i] : nullptr;
     if (now != nullptr && same[i]) continue;
+    only_ambient = only_ambient && (was == nullptr || was->ambient) && (now == nullptr || now->ambient);
     if (was != nullptr) add(old_boxes ? work.last_bounds[i] : Bounds(*was, last_, screen, cut, turned_ours, Stretches()));
     if (now != nullptr) add(bounds[i]);
   }
@@ -749,6 +752,7 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
   for (const Box& b : areas) total += b.area();
   if (static_cast<double>(total) > kMostOfTheScreen * static_cast<double>(screen.area())) return false;
   changed_areas_.clear();
+  ambient_only_ = only_ambient;
   const std::size_t first = draw_hidden_ ? 0 : FirstShown(list, screen);
   in_part_ = true;
   for (const Box& area : areas) {
@@ -922,7 +926,10 @@ void SdlRenderer::Present() {
   last_wait_ = {};
   // Only a wait on the connection that ran its whole time shows that nothing came.
   input_quiet_ = false;
-  const bool still = pacer_.Still(drew_this_frame_ || dirty_ || (busy_ && busy_()));
+  // A frame that moved only ambient drawables counts as still: shown every other slot it
+  // looks the same. Anything else, a repaint to come, or a transfer in flight needs every slot.
+  const bool busy = dirty_ || (busy_ && busy_());
+  const bool still = pacer_.Still(FramePacer::ShownBy(drew_this_frame_, ambient_only_, busy));
   if (deadline <= now) return;
   if (still && input_.fd >= 0 && !InputQueued(input_)) {
     // Nothing has changed on screen for a while: one wait across two slots, cut short by

@@ -62,6 +62,10 @@ class SdlRenderer final : public Renderer {
   // Frames drawn again only where they changed (software renderers keep the last frame's
   // pixels, so a cat blinking in a corner repaints that corner, not the screen).
   std::uint64_t partialFrames() const { return partial_; }
+  // The last Submit drew again only where it changed, and every command that changed there
+  // (the last list's at its place and the new one) is ambient. A whole draw, a forced
+  // repaint and a skipped Submit are not.
+  bool drewOnlyAmbient() const { return drew_this_frame_ && ambient_only_; }
   // The pixels the last drawn frame repainted (the whole screen after a whole draw).
   long long repaintedPixels() const {
     long long n = 0;
@@ -132,6 +136,7 @@ class SdlRenderer final : public Renderer {
   using Area = SDL_Rect;
   std::vector<Area> changed_areas_;  // where the last Submit drew
   bool drew_this_frame_ = false;
+  bool ambient_only_ = false;  // the partial draw of this frame changed only ambient commands
   std::string name_ = "sdl";
   DrawList last_;
   std::vector<SDL_Vertex> verts_;  // DrawOne's triangles, kept between calls

@@ -34,6 +34,7 @@ SpriteRenderer::SpriteRenderer(const SpriteRenderer& o)
       flip_y_(o.flip_y_),
       sorting_order_(o.sorting_order_),
       draw_mode_(o.draw_mode_),
+      ambient_(o.ambient_),
       size_(o.size_),
       size_set_(o.size_set_) {}
 
@@ -70,6 +71,7 @@ Vector2 SpriteRenderer::worldSize() const {
 
 void SpriteRenderer::DrawWorld(RenderContext& ctx, const Camera& camera) {
   if (!sprite_ || !isActiveAndEnabled()) return;
+  const RenderContext::AmbientScope ambient(ctx, ambient_);
   bool sliced = draw_mode_ == SpriteDrawMode::Sliced;
   Vector2 base = sliced ? size() : sprite_->worldSize();
   ScreenQuad q;

@@ -31,6 +31,10 @@ class SpriteRenderer final : public Behaviour, public WorldDrawable {
   void sortingOrder(int o) { sorting_order_ = o; }
   SpriteDrawMode drawMode() const { return draw_mode_; }
   void drawMode(SpriteDrawMode m) { draw_mode_ = m; }
+  // Slow idle motion (a resting cat's breathing): its changes alone may be shown at half
+  // the frame rate. Copied with the renderer.
+  bool ambient() const { return ambient_; }
+  void ambient(bool on) { ambient_ = on; }
   // World size in Sliced mode (before the object's scale). Setting it in Simple mode has no
   // effect on drawing; the size starts at the sprite's world size when first read.
   Vector2 size() const;
@@ -51,6 +55,7 @@ class SpriteRenderer final : public Behaviour, public WorldDrawable {
   bool flip_x_ = false, flip_y_ = false;
   int sorting_order_ = 0;
   SpriteDrawMode draw_mode_ = SpriteDrawMode::Simple;
+  bool ambient_ = false;
   Vector2 size_{1, 1};
   bool size_set_ = false;
   bool registered_ = false;

@@ -214,7 +214,9 @@ void Canvas::DrawOverlay(RenderContext& ctx) {
     bool hide_own = mask != nullptr && mask->isActiveAndEnabled() && !mask->showMaskGraphic();
     if (node.alpha > 0 && !hide_own) {
       for (Graphic* g : node.parts->graphics) {
-        if (g->isActiveAndEnabled()) g->DrawUi(ctx, node);
+        if (!g->isActiveAndEnabled()) continue;
+        const RenderContext::AmbientScope ambient(ctx, g->ambient());
+        g->DrawUi(ctx, node);
       }
     }
     return true;

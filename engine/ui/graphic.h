@@ -13,12 +13,16 @@ class Graphic : public Behaviour {
  public:
   Graphic() = default;
   Graphic(const Graphic& o)
-      : Behaviour(o), color_(o.color_), raycast_target_(o.raycast_target_) {}
+      : Behaviour(o), color_(o.color_), raycast_target_(o.raycast_target_), ambient_(o.ambient_) {}
 
   Color color() const { return color_; }
   void color(Color c) { color_ = c; }
   bool raycastTarget() const { return raycast_target_; }
   void raycastTarget(bool r) { raycast_target_ = r; }
+  // Slow idle motion (a pulsing hint): its changes alone may be shown at half the frame
+  // rate. The canvas draws the graphic's commands with the flag.
+  bool ambient() const { return ambient_; }
+  void ambient(bool on) { ambient_ = on; }
   // Set by a Selectable that uses this graphic for its look.
   Color tint() const { return tint_; }
   void tint(Color c) { tint_ = c; }
@@ -34,6 +38,7 @@ class Graphic : public Behaviour {
  private:
   Color color_ = Color::white();
   bool raycast_target_ = true;
+  bool ambient_ = false;
   Color tint_ = Color::white();
 };
 

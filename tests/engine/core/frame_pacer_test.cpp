@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "engine/core/frame_pacer.h"
@@ -75,6 +76,75 @@ TEST(FramePacerStill, OnlyASecondOfUnchangedFramesLetsTheLoopWait) {
   for (int i = 1; i < FramePacer::kStillFrames; ++i) EXPECT_FALSE(pacer.Still(false)) << "again, frame " << i;
   EXPECT_TRUE(pacer.Still(false));
 }
+
+// A run of frames on the window, paced as the renderer's Present paces them. Each frame is
+// a letter and a count: n drew nothing, a changed only ambient drawables, c changed
+// something else, b changed only ambient ones with a transfer in flight, i as a with input
+// early in the wait after it, j as a with input in the slot a two-slot wait skips.
+struct LoopCase {
+  const char* name;
+  const char* frames;
+  // Slots from each frame's start to the next one's, as a letter-free run: "1x60 2x6".
+  const char* gaps;
+};
+
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Expand(const char* runs) {
+  std::string out;
+  std::istringstream in(runs);
+  std::string token;
+  while (in >> token) {
+    const std::size_t x = token.find('x');
+    const std::string what = x == std::string::npos ? token.substr(0, 1) : token.substr(0, x);
+    const int count = std::stoi(x == std::string::npos ? token.substr(1) : token.substr(x + 1));
+    for (int k = 0; k < count; ++k) out += what;
+  }
+  return out;
+}
+
+class FramePacerLoop : public ::testing::TestWithParam<LoopCase> {};
+
+TEST_P(FramePacerLoop, OnlyNonAmbientChangesKeepEverySlot) {
+  const Clock::time_point start{milliseconds(5000)};
+  FramePacer pacer(kInterval, start);
+  Clock::time_point frame = start;
+  std::string gaps;
+  for (const char kind : Expand(GetParam().frames)) {
+    const Clock::time_point now = frame + microseconds(300);
+    Clock::time_point deadline = pacer.Next(now);
+    const bool drew = kind != 'n';
+    const bool ambient_only = kind != 'c';
+    if (pacer.Still(FramePacer::ShownBy(drew, ambient_only, kind == 'b'))) {
+      // The wait across two slots, ended by input or run out.
+      const Clock::time_point woke = kind == 'i'   ? deadline - kInterval / 2
+                                     : kind == 'j' ? deadline + kInterval / 2
+                                                   : pacer.idleDeadline();
+      deadline = pacer.Resume(woke);
+    }
+    const auto slots = (deadline - frame) / kInterval;
+    EXPECT_EQ((deadline - frame) % kInterval, Clock::duration::zero()) << "off the grid at frame " << gaps.size();
+    gaps += static_cast<char>('0' + slots);
+    frame = deadline;
+  }
+  EXPECT_EQ(gaps, Expand(GetParam().gaps));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FramePacerLoop,
+    ::testing::Values(
+        // A second after the last change, then every other slot while only ambient motion goes on.
+        LoopCase{"AmbientFramesCountAsStill", "c1 a65", "1x60 2x6"},
+        LoopCase{"FramesThatDrawNothingCountAlike", "c1 n65", "1x60 2x6"},
+        LoopCase{"AmbientAndNothingMixed", "c1 a30 n30 a5", "1x60 2x6"},
+        LoopCase{"TheFirstSecondAfterAChangeKeepsEverySlot", "c1 a59 c1 a59 c1", "1x121"},
+        LoopCase{"AChangeBringsBackEverySlot", "a63 c1 a61", "1x59 2x4 1x60 2x2"},
+        LoopCase{"ATransferInFlightBringsBackEverySlot", "a60 b1 a60", "1x59 2x1 1x60 2x1"},
+        // Input is taken at the first slot after it; motion that stays ambient then goes on
+        // every other slot.
+        LoopCase{"InputInTheFirstSlotIsTakenThere", "a60 i1 a2", "1x59 2x1 1x1 2x2"},
+        LoopCase{"InputInTheSkippedSlotIsTakenAtItsEnd", "a60 j1 a2", "1x59 2x1 2x1 2x2"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct WakeCase {
   const char* name;

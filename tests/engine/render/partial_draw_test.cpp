@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,111 @@ TEST(PartialDraw, ASmallChangeOverTurnedCopiesMatchesAWholeDraw) {
     EXPECT_EQ(partial.renderer->partialFrames(), std::size(sparks) - 1);
   }
 }
+
+// A frame whose partial redraw changed only ambient commands (slow idle motion) may be shown
+// at half the frame rate; anything else must not pass for one. The commands are compared at
+// their places, the old one and the new one both, as the redraw compares them.
+struct AmbientCase {
+  const char* name;
+  std::function<void(DrawList&, const Target&)> change;
+  bool repaint;       // the window is repainted whole first
+  bool drew;          // the Submit drew (was not skipped)
+  bool ambient_only;
+};
+
+void PrintTo(const AmbientCase& c, std::ostream* os) { *os << c.name; }
+
+// A backdrop, a cat's two ambient parts, a plain copy and fill, and a last ambient copy.
+DrawList AmbientFrame(const Target& t) {
+  DrawList list;
+  list.clear = {30, 40, 50, 255};
+  AddCopy(list, t.background, {0, 0, 200, 160});
+  AddCopy(list, t.small, {20, 20, 32, 32}).ambient = true;
+  DrawCommand& tail = AddCopy(list, t.odd, {60, 80, 17, 23});
+  tail.angle = 10;
+  tail.ambient = true;
+  AddCopy(list, t.small, {120, 40, 32, 32});
+  DrawCommand f;
+  f.kind = DrawCommand::Kind::Fill;
+  f.dst = {10, 130, 25, 12};
+  f.color = {250, 250, 0, 128};
+  list.commands.push_back(f);
+  AddCopy(list, t.small, {160, 110, 32, 32}).ambient = true;
+  return list;
+}
+
+class AmbientDraw : public ::testing::TestWithParam<AmbientCase> {};
+
+TEST_P(AmbientDraw, OnlyChangesOfAmbientCommandsCountAsAmbient) {
+  const AmbientCase& k = GetParam();
+  Target t;
+  ASSERT_TRUE(t.renderer);
+  t.renderer->Submit(AmbientFrame(t));
+  EXPECT_FALSE(t.renderer->drewOnlyAmbient()) << "the first frame is drawn whole";
+  DrawList next = AmbientFrame(t);
+  k.change(next, t);
+  if (k.repaint) t.renderer->Invalidate();
+  const std::uint64_t drawn = t.renderer->drawnFrames();
+  t.renderer->Submit(next);
+  EXPECT_EQ(t.renderer->drawnFrames() > drawn, k.drew);
+  EXPECT_EQ(t.renderer->drewOnlyAmbient(), k.ambient_only);
+  t.renderer->Submit(next);
+  EXPECT_FALSE(t.renderer->drewOnlyAmbient()) << "the same list again draws nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, AmbientDraw,
+    ::testing::Values(
+        AmbientCase{"AmbientPartsMove",
+                    [](DrawList& l, const Target&) {
+                      l.commands[1].dst.y += 0.5f;
+                      l.commands[2].angle += 3;
+                    },
+                    false, true, true},
+        AmbientCase{"APlainCopyMovesWithThem",
+                    [](DrawList& l, const Target&) {
+                      l.commands[1].dst.y += 0.5f;
+                      l.commands[3].dst.x += 1;
+                    },
+                    false, true, false},
+        AmbientCase{"APlainFillChangesColour", [](DrawList& l, const Target&) { l.commands[4].color.a = 90; },
+                    false, true, false},
+        AmbientCase{"AnAmbientCopyComesLast",
+                    [](DrawList& l, const Target& t) { AddCopy(l, t.odd, {100, 10, 17, 23}).ambient = true; },
+                    false, true, true},
+        AmbientCase{"TheLastAmbientCopyGoes",
+                    [](DrawList& l, const Target&) { l.commands.pop_back(); }, false, true, true},
+        // The plain commands after it move up a place: at their places they changed.
+        AmbientCase{"AnAmbientCopyInsertedBeforeOthersShiftsThem",
+                    [](DrawList& l, const Target& t) {
+                      DrawList extra;
+                      DrawCommand c = AddCopy(extra, t.odd, {100, 10, 17, 23});
+                      c.ambient = true;
+                      l.commands.insert(l.commands.begin() + 3, c);
+                    },
+                    false, true, false},
+        // An ambient copy moves up into the place of a plain fill that went.
+        AmbientCase{"APlainFillGoes",
+                    [](DrawList& l, const Target&) { l.commands.erase(l.commands.begin() + 4); }, false, true,
+                    false},
+        AmbientCase{"AnAmbientCopyInsertedBeforeTheLastAmbientOne",
+                    [](DrawList& l, const Target& t) {
+                      DrawList extra;
+                      DrawCommand c = AddCopy(extra, t.odd, {100, 10, 17, 23});
+                      c.ambient = true;
+                      l.commands.insert(l.commands.end() - 1, c);
+                    },
+                    false, true, true},
+        AmbientCase{"APlainCopyBecomesAmbient", [](DrawList& l, const Target&) { l.commands[3].ambient = true; },
+                    false, true, false},
+        AmbientCase{"AnAmbientCopyBecomesPlain", [](DrawList& l, const Target&) { l.commands[1].ambient = false; },
+                    false, true, false},
+        AmbientCase{"AnAmbientCopyCoversTheScreen",
+                    [](DrawList& l, const Target&) { l.commands[1].dst = {0, 0, 200, 160}; }, false, true, false},
+        AmbientCase{"AmbientPartsMoveAsTheWindowIsRepainted",
+                    [](DrawList& l, const Target&) { l.commands[1].dst.y += 0.5f; }, true, true, false},
+        AmbientCase{"NothingChanges", [](DrawList&, const Target&) {}, false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PartialDraw, ALargeChangeAndAForcedRepaintDrawEverything) {
   Target t;

@@ -282,6 +282,39 @@ TEST_F(SpriteDraw, FlipAndRotationReachTheCommand) {
   EXPECT_NEAR(f.commands[1].dst.h, 50, 1e-3);
 }
 
+// An ambient renderer's commands carry the flag, its copies' too, and nothing drawn after
+// it picks the flag up: neither the next renderer nor a second camera's clear.
+TEST_F(SpriteDraw, AnAmbientRendererMarksItsOwnCommandsAndItsCopiesOnly) {
+  auto make = [](const char* name, int order, bool ambient) {
+    GameObject* go = GameObject::Create(name);
+    auto* sr = go->AddComponent<SpriteRenderer>();
+    sr->sprite(Sprite::FromSvg(name, R"(<svg width="96" height="96" data-border="32 32 32 32"></svg>)"));
+    sr->sortingOrder(order);
+    sr->ambient(ambient);
+    return sr;
+  };
+  SpriteRenderer* tail = make("tail", 0, true);
+  tail->drawMode(SpriteDrawMode::Sliced);
+  tail->size({3, 2});
+  make("plain", 1, false);
+  SpriteRenderer* copy = Instantiate(tail);
+  ASSERT_NE(copy, nullptr);
+  copy->sortingOrder(2);
+  copy->drawMode(SpriteDrawMode::Simple);
+  GameObject* second = GameObject::Create("Second camera");
+  second->transform().position({0, 0, -10});
+  Camera* cam = second->AddComponent<Camera>();
+  cam->orthographicSize(6.4f);
+  cam->depth(1);
+  cam->clearFlags(CameraClearFlags::SolidColor);
+  const DrawList& f = Frame();
+  // Per camera: its clear, the nine sliced pieces, the plain renderer, the copy.
+  const std::string one = "0" + std::string(9, '1') + "01";
+  std::string flags;
+  for (const DrawCommand& c : f.commands) flags += c.ambient ? '1' : '0';
+  EXPECT_EQ(flags, one + one);
+}
+
 // ---- text ----
 
 class TextCacheTest : public ::testing::Test {

@@ -67,4 +67,32 @@ TEST(CanvasWalkParts, AnOutlineAddedToALabelLaterIsDrawn) {
   EXPECT_NE(after.commands[0].texture_id, plain) << "drawn from the outlined raster";
 }
 
+// An ambient graphic's commands carry the flag (an outlined text draws several), and the
+// graphics drawn after it do not pick it up.
+TEST(CanvasWalkParts, AnAmbientGraphicMarksItsOwnCommandsOnly) {
+  uitest::UiApp app;
+  GameObject* root = GameObject::Create("Canvas");
+  engine::RectTransform::Of(*root);
+  root->AddComponent<engine::Canvas>();
+  GameObject* glow = GameObject::Create("Glow", &root->transform());
+  engine::RectTransform::Of(*glow)->sizeDelta({100, 100});
+  glow->AddComponent<engine::Image>()->ambient(true);
+  GameObject* label = GameObject::Create("Label", &glow->transform());
+  engine::RectTransform::Of(*label)->sizeDelta({300, 80});
+  auto* text = label->AddComponent<engine::Text>();
+  text->text("Purrvale");
+  label->AddComponent<engine::Outline>();
+  text->ambient(true);
+  GameObject* plain = GameObject::Create("Plain", &root->transform());
+  engine::RectTransform::Of(*plain)->sizeDelta({50, 50});
+  plain->AddComponent<engine::Image>();
+  app.run.Step();
+  const engine::DrawList& frame = app.render().BuildFrame();
+  ASSERT_GE(frame.commands.size(), 3u);
+  for (std::size_t i = 0; i + 1 < frame.commands.size(); ++i) {
+    EXPECT_TRUE(frame.commands[i].ambient) << "command " << i;
+  }
+  EXPECT_FALSE(frame.commands.back().ambient) << "the plain image drawn last";
+}
+
 }  // namespace
