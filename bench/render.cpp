@@ -269,7 +269,7 @@ BENCHMARK(BM_DimFill)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // rails (15 x 110 -> 15 x 447), with a glow over it whose picture changes size every frame
 // (41 <-> 42 pixels square, a new texture each time), as the hint glow pulses. Arg 0: the
 // scaled copies left to SDL (each stretched again, and every redraw widened to them); arg 1:
-// drawn 1:1 from kept stretched pictures.
+// drawn 1:1 from kept stretched pictures; arg 2: arg 1 without the kept pixels under the glow.
 void BM_GlowOverScaledPanel(benchmark::State& state) {
   auto renderer = SdlRenderer::CreateOffscreen({450, 800});
   if (!renderer) {
@@ -277,6 +277,7 @@ void BM_GlowOverScaledPanel(benchmark::State& state) {
     return;
   }
   renderer->sdlScaledCopies(state.range(0) == 0);
+  renderer->keepBackdrop(state.range(0) != 2);
   auto picture = [&](int w, int h, int clear) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     for (int y = 0; y < h; ++y) {
@@ -327,7 +328,7 @@ void BM_GlowOverScaledPanel(benchmark::State& state) {
   state.counters["repainted_px"] = static_cast<double>(renderer->repaintedPixels());
   for (SDL_Surface* g : glow) SDL_FreeSurface(g);
 }
-BENCHMARK(BM_GlowOverScaledPanel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GlowOverScaledPanel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The panel's centre (300 x 200 of a 350 x 250 picture, drawn at 306 x 400, half see-through)
 // redrawn in a 450 x 800 software surface: a see-through fill over it changes colour every
@@ -368,6 +369,80 @@ void BM_ScaledPanelCopy(benchmark::State& state) {
   state.counters["partial"] = static_cast<double>(renderer->partialFrames());
 }
 BENCHMARK(BM_ScaledPanelCopy)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The idle play board's redraw, into a 450 x 800 software surface laid out as the window's
+// under X: a still stack (a full-screen backdrop picture, the board panel as a 9-slice, the
+// hill, two rails, 120 bubbles) under two cats, one each side, whose two turned parts each
+// sway a little every frame. Arg 0: each changed area drawn from the clear colour up; arg 1:
+// the still stack's pixels kept and copied back under the cats. Items: frames.
+void BM_CatsOverAStillBoard(benchmark::State& state) {
+  auto renderer = SdlRenderer::CreateOffscreen({450, 800}, SDL_PIXELFORMAT_RGB888);
+  if (!renderer) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  renderer->keepBackdrop(state.range(0) == 1);
+  auto picture = [&](int w, int h, int clear, int seed) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < w; ++x) {
+        const bool edge = x < clear || y < clear || x >= w - clear || y >= h - clear;
+        const Uint32 a = edge ? 0u : static_cast<Uint32>(160 + (x + y + seed) % 96);
+        row[x] = a << 24 | static_cast<Uint32>((x * 3 + seed) % 256) << 16 | static_cast<Uint32>((y * 5) % 256) << 8 | 0x80u;
+      }
+    }
+    auto t = renderer->CreateTexture(s);
+    SDL_FreeSurface(s);
+    return t;
+  };
+  std::shared_ptr<Texture> back = picture(450, 800, 0, 1), panel = picture(350, 250, 3, 2), rail = picture(15, 125, 1, 3),
+                           hill = picture(450, 160, 6, 4), bubble = picture(40, 40, 4, 5), body = picture(84, 72, 5, 6),
+                           head = picture(62, 56, 4, 7);
+  auto copy = [](DrawList& list, const std::shared_ptr<Texture>& t, FRectPx src, FRectPx dst, float angle = 0) {
+    DrawCommand c;
+    c.texture = t.get();
+    c.texture_id = t->id();
+    c.src = src.w > 0 ? src : FRectPx{0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())};
+    c.dst = dst;
+    c.angle = angle;
+    list.commands.push_back(c);
+    list.textures.push_back(t);
+  };
+  int frame = 0;
+  auto build = [&] {
+    DrawList list;
+    copy(list, back, {}, {0, 0, 450, 800});
+    const float x = 47.5f, y = 100, w = 306, h = 440, e = 25;
+    const float sx[3] = {0, e, 325}, sw[3] = {e, 300, e}, dx[3] = {x, x + e, x + e + w}, dw[3] = {e, w, e};
+    const float sy[3] = {0, e, 225}, sh[3] = {e, 200, e}, dy[3] = {y, y + e, y + e + h}, dh[3] = {e, h, e};
+    for (int j = 0; j < 3; ++j) {
+      for (int i = 0; i < 3; ++i) copy(list, panel, {sx[i], sy[j], sw[i], sh[j]}, {dx[i], dy[j], dw[i], dh[j]});
+    }
+    copy(list, rail, {0, 0, 15, 110}, {x - 15, y + 4.5f, 15, 447});
+    copy(list, rail, {0, 0, 15, 110}, {x + 2 * e + w, y + 4.5f, 15, 447});
+    copy(list, hill, {}, {0, 600, 450, 160});
+    for (int i = 0; i < 120; ++i) copy(list, bubble, {}, {60.0f + (i % 9) * 36, 130.0f + (i / 9) * 32, 40, 40});
+    const float sway = static_cast<float>(frame % 8) * 0.5f;
+    for (const float cx : {80.0f, 308.0f}) {
+      copy(list, body, {}, {cx, 650, 84, 72}, -2 + sway);
+      copy(list, head, {}, {cx + 11, 632, 62, 56}, 3 - sway);
+    }
+    return list;
+  };
+  for (int i = 0; i < 8; ++i, ++frame) renderer->Submit(build());  // settled by now
+  for (auto _ : state) {
+    renderer->Submit(build());
+    SDL_RenderFlush(renderer->sdlRenderer());
+    ++frame;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["partial"] = static_cast<double>(renderer->partialFrames());
+  state.counters["over_backdrop"] = static_cast<double>(renderer->backdropAreas());
+  state.counters["repainted_px"] = static_cast<double>(renderer->repaintedPixels());
+  state.counters["backdrop_bytes"] = static_cast<double>(renderer->backdrop().bytes());
+}
+BENCHMARK(BM_CatsOverAStillBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // An idle screen in a real window (run under Xvfb or a desktop): 600 frames, about 10 s at
 // 60 frames a second. CPU time over real time is the idle cost of one core.

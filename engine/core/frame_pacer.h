@@ -23,8 +23,10 @@ class FramePacer final {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Frames in a row that drew nothing before the loop may skip a slot: a second, long past
-  // any animation that changes its picture only every few frames.
+  // Frames in a row that drew nothing (or only ambient motion) before the loop may skip a
+  // slot: a second, long past any animation that changes its picture only every few frames.
+  // A turn's own changes come a few frames apart to its end, so half a second would hold
+  // them too, but it would save only a few frames a turn and nothing on a board left idle.
   static constexpr int kStillFrames = 60;
 
   FramePacer() = default;

@@ -485,6 +485,9 @@ bool DrawFill(SDL_Renderer* renderer, SDL_Surface* target, const FRectPx& dst, R
 constexpr double kMostOfTheScreen = 0.6;
 // More separate changes than this are drawn as one area around them all.
 constexpr std::size_t kMaxAreas = 8;
+// A backdrop covers at most this fraction (1/n) of the screen: it is for the few small
+// things that keep moving, and it costs memory.
+constexpr long long kMostBackdrop = 4;
 
 }  // namespace
 
@@ -637,11 +640,13 @@ void SdlRenderer::Submit(const DrawList& list) {
   // kept for the last partial redraws mostly go out of use, and would only add to the
   // memory the change needs. Partial redraws keep them again.
   if (!partial) stretch_.Clear();
+  if (!partial) backdrop_.Reset();
   if (!partial) changed_areas_.assign(1, {0, 0, size.width, size.height});
   if (!partial) Draw(list);
   last_ = list;
   last_size_ = size;
-  dirty_ = false;
+  dirty_ = repaint_next_;
+  repaint_next_ = false;
   drew_this_frame_ = true;
   ++drawn_;
   if (partial) ++partial_;
@@ -649,6 +654,8 @@ void SdlRenderer::Submit(const DrawList& list) {
 
 struct SdlRenderer::ChangeLists {
   std::vector<Box> areas;
+  std::vector<Box> raw;              // the areas before they grew, or the backdrop's regions
+  std::vector<IRectPx> noted;        // the areas as the backdrop takes them
   std::vector<Box> bounds;           // of the list being drawn
   std::vector<std::size_t> whole_only;  // the commands drawn only whole, that reach the screen
   std::vector<unsigned char> same;   // command i is the last list's command i again
@@ -723,53 +730,91 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     for (const Box& b : areas) all = Union(all, b);
     areas.assign(1, all);
   }
-  // A command that cannot be drawn in part widens an area to all of it; areas that come to
-  // overlap become one.
-  for (bool grew = !areas.empty(); grew;) {
-    grew = false;
-    for (Box& area : areas) {
-      for (const std::size_t i : whole_only) {
-        const Box& b = boxes[i];
-        if (Intersect(b, area).empty() || Inside(b, area)) continue;
-        area = Union(area, b);
-        grew = true;
-      }
-    }
-    for (std::size_t i = 0; i < areas.size(); ++i) {
-      for (std::size_t j = i + 1; j < areas.size();) {
-        if (Intersect(areas[i], areas[j]).empty()) {
-          ++j;
-          continue;
-        }
-        areas[i] = Union(areas[i], areas[j]);
-        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
-        grew = true;
-        j = i + 1;
-      }
-    }
+  const std::size_t first = draw_hidden_ ? 0 : FirstShown(list, screen);
+  // The lowest command that is not the last list's command at its place: everything under
+  // it drew the same pixels as in the last frame.
+  const std::size_t lowest = static_cast<std::size_t>(std::find(same.begin(), same.end(), 0) - same.begin());
+  SDL_Surface* target = DrawTarget();
+  const Backdrop::Key key{target, target != nullptr && target->format != nullptr ? target->format->format : 0u,
+                          screen.x1, screen.y1, list.clear, first, DrawingWays()};
+  if (backdrop_.kept() && (lowest < backdrop_.index() || !(backdrop_.key() == key))) backdrop_.Drop();
+  if (use_backdrop_) {
+    work.noted.clear();
+    for (const Box& b : areas) work.noted.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+    backdrop_.Note(lowest, work.noted);
   }
+  // A command that cannot be drawn in part widens an area to all of it; areas that come to
+  // overlap become one. Only the commands from `from` up: those under it come whole from the
+  // backdrop.
+  auto widen = [&](std::vector<Box>& grow, std::size_t from) {
+    for (bool grew = !grow.empty(); grew;) {
+      grew = false;
+      for (Box& area : grow) {
+        for (const std::size_t i : whole_only) {
+          const Box& b = boxes[i];
+          if (i < from || Intersect(b, area).empty() || Inside(b, area)) continue;
+          area = Union(area, b);
+          grew = true;
+        }
+      }
+      for (std::size_t i = 0; i < grow.size(); ++i) {
+        for (std::size_t j = i + 1; j < grow.size();) {
+          if (Intersect(grow[i], grow[j]).empty()) {
+            ++j;
+            continue;
+          }
+          grow[i] = Union(grow[i], grow[j]);
+          grow.erase(grow.begin() + static_cast<std::ptrdiff_t>(j));
+          grew = true;
+          j = i + 1;
+        }
+      }
+    }
+  };
+  // Over the backdrop when every area lies in one of its regions (an area outside is drawn
+  // the usual way, and the regions grow at the next keep).
+  bool over = backdrop_.kept() && first < backdrop_.index();
+  if (over) {
+    work.raw = areas;
+    widen(areas, backdrop_.index());
+    for (const Box& a : areas) over = over && backdrop_.RegionOf({a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0}) != nullptr;
+    if (!over) areas.swap(work.raw);
+  }
+  if (!over) widen(areas, 0);
   long long total = 0;
   for (const Box& b : areas) total += b.area();
   if (static_cast<double>(total) > kMostOfTheScreen * static_cast<double>(screen.area())) return false;
+  // A backdrop is kept (again) once the changes have settled in their places: none yet, or
+  // the one kept no longer holds, or the changes of the recent frames have all stayed above a
+  // higher index. That frame draws its regions whole, as areas grown for every command drawn
+  // only whole, so that the pixels taken at the index are exactly a whole draw's.
+  const std::size_t wanted = backdrop_.wantedIndex();
+  bool keep = false;
+  if (use_backdrop_ && backdrop_.steady() && wanted > first && (!over || wanted > backdrop_.index())) {
+    backdrop_.WantedRegions({screen.x0, screen.y0, screen.x1, screen.y1}, &work.noted);
+    std::vector<Box>& grown = work.raw;
+    grown.clear();
+    for (const IRectPx& r : work.noted) grown.push_back(FromRect(r));
+    widen(grown, 0);
+    long long size = 0;
+    for (const Box& g : grown) size += g.area();
+    keep = !grown.empty() && size <= screen.area() / kMostBackdrop;
+    for (const Box& a : areas) {
+      bool in = false;
+      for (const Box& g : grown) in = in || Inside(a, g);
+      keep = keep && in;
+    }
+    if (keep) {
+      areas.swap(grown);
+      over = false;
+      backdrop_.Start(wanted, key);
+    }
+  }
   changed_areas_.clear();
   ambient_only_ = only_ambient;
-  const std::size_t first = draw_hidden_ ? 0 : FirstShown(list, screen);
   in_part_ = true;
-  for (const Box& area : areas) {
-    const SDL_Rect r{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
-    changed_areas_.push_back({r.x, r.y, r.w, r.h});
-    SDL_RenderSetClipRect(renderer_, &r);
-    // The clear, limited to the area (SDL_RenderClear ignores the clip).
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
-    if (sdl_blends_ || !DrawFill(renderer_, DrawTarget(),
-                                 {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
-                                  static_cast<float>(r.h)},
-                                 list.clear)) {
-      SDL_RenderFillRect(renderer_, &r);
-    }
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    for (std::size_t i = first; i < list.commands.size(); ++i) {
+  auto draw = [&](const Box& area, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
       const DrawCommand& c = list.commands[i];
       if (Intersect(boxes[i], area).empty()) continue;
       const Box clip = c.clipped ? Intersect(FromRect(c.clip), area) : area;
@@ -778,10 +823,53 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
       SDL_RenderSetClipRect(renderer_, &cr);
       DrawOne(c, list);
     }
+  };
+  for (const Box& area : areas) {
+    const SDL_Rect r{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
+    changed_areas_.push_back({r.x, r.y, r.w, r.h});
+    SDL_RenderSetClipRect(renderer_, &r);
+    std::size_t from = first;
+    if (over) {
+      SDL_RenderFlush(renderer_);  // what earlier areas queued lands before the copy
+      if (backdrop_.Restore(target, {r.x, r.y, r.w, r.h})) {
+        from = backdrop_.index();
+        ++backdrop_frames_;
+      } else {
+        // Not expected (the target could not be written directly); the areas were not grown
+        // for what lies under the index, so the next frame is drawn whole.
+        backdrop_.Drop();
+        repaint_next_ = true;
+      }
+    }
+    if (from == first) {
+      // The clear, limited to the area (SDL_RenderClear ignores the clip).
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
+      if (sdl_blends_ || !DrawFill(renderer_, target,
+                                   {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
+                                    static_cast<float>(r.h)},
+                                   list.clear)) {
+        SDL_RenderFillRect(renderer_, &r);
+      }
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (keep) {
+      draw(area, from, wanted);
+      SDL_RenderFlush(renderer_);
+      backdrop_.Add(target, {r.x, r.y, r.w, r.h});
+      from = wanted;
+    }
+    draw(area, from, list.commands.size());
   }
+  if (keep && backdrop_.kept()) ++backdrop_keeps_;
   in_part_ = false;
   SDL_RenderSetClipRect(renderer_, nullptr);
   return true;
+}
+
+unsigned SdlRenderer::DrawingWays() const {
+  return (draw_hidden_ ? 1u : 0u) | (sdl_turned_ ? 2u : 0u) | (sdl_blends_ ? 4u : 0u) | (whole_copies_ ? 8u : 0u) |
+         (sdl_scaled_ ? 16u : 0u);
 }
 
 void SdlRenderer::Draw(const DrawList& list) {

@@ -15,6 +15,7 @@
 #include <SDL_rect.h>
 
 #include "engine/core/frame_pacer.h"
+#include "engine/render/backdrop.h"
 #include "engine/render/renderer.h"
 #include "engine/render/stretch_cache.h"
 #include "engine/render/window_input.h"
@@ -88,6 +89,17 @@ class SdlRenderer final : public Renderer {
   // tests and benchmarks hold the kept stretched pictures against).
   void sdlScaledCopies(bool on) { sdl_scaled_ = on; }
   const StretchCache& stretchCache() const { return stretch_; }
+  // Partial redraws copy back the kept pixels of the still commands under what keeps
+  // changing instead of drawing them again (on by default; off draws every area from the
+  // clear colour up, the reference the tests and benchmarks hold it against).
+  void keepBackdrop(bool on) {
+    use_backdrop_ = on;
+    if (!on) backdrop_.Reset();
+  }
+  const Backdrop& backdrop() const { return backdrop_; }
+  // Areas drawn over the backdrop, and the times it was kept (taken again).
+  std::uint64_t backdropAreas() const { return backdrop_frames_; }
+  std::uint64_t backdropKeeps() const { return backdrop_keeps_; }
   // While `busy` answers true, the loop wakes every frame even on a still screen: for work
   // that moves only when a frame polls it (transfers in flight).
   void keepEveryFrameWhile(std::function<bool()> busy) { busy_ = std::move(busy); }
@@ -115,6 +127,9 @@ class SdlRenderer final : public Renderer {
   bool StretchesExactly(const DrawCommand& c, int target_w, int target_h) const;
   // The kept stretched pictures, when scaled copies are drawn from them (else null).
   const StretchCache* Stretches() const { return keeps_pixels_ && !sdl_scaled_ ? &stretch_ : nullptr; }
+  // The switches above that change how a command is drawn, as bits (the backdrop's pixels
+  // hold only for the ones they were drawn with).
+  unsigned DrawingWays() const;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -129,6 +144,10 @@ class SdlRenderer final : public Renderer {
   bool whole_copies_ = false;
   bool sdl_scaled_ = false;
   StretchCache stretch_;
+  Backdrop backdrop_;
+  bool use_backdrop_ = true;
+  bool repaint_next_ = false;  // the next Submit draws everything
+  std::uint64_t backdrop_frames_ = 0, backdrop_keeps_ = 0;
   bool in_part_ = false;  // DrawChanges is drawing
   // Ids of textures gone that had stretched pictures made of them (freed at the next draw).
   std::shared_ptr<std::vector<std::uint64_t>> gone_ = std::make_shared<std::vector<std::uint64_t>>();

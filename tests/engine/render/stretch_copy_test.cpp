@@ -246,6 +246,8 @@ TEST(StretchCopy, ASmallChangeOverAScaledPanelStaysSmall) {
   whole.renderer->sdlScaledCopies(true);
   whole.renderer->drawHidden(true);
   sdl_partial.renderer->sdlScaledCopies(true);
+  // Without kept pixels under the glow: SDL's scaled copies alone, which are drawn whole.
+  sdl_partial.renderer->keepBackdrop(false);
   SDL_Surface* s41 = Pattern(41, 41, 9, 6);
   SDL_Surface* s42 = Pattern(42, 42, 9, 6);
   auto frame = [&](Target& t, int step) {
