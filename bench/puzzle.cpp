@@ -1,4 +1,5 @@
-// Building the largest normal board from its map, and one idle frame of the play scene on it;
+// Building the largest normal board from its map, one idle frame of the play scene on it and
+// the controller's part of that frame;
 // and one idle frame of stage 1 drawn by the software renderer.
 #include <benchmark/benchmark.h>
 
@@ -63,6 +64,20 @@ void BM_IdleFrameLargestBoard(benchmark::State& state) {
   state.SetLabel("stage " + std::to_string(stage));
 }
 BENCHMARK(BM_IdleFrameLargestBoard)->Unit(benchmark::kMicrosecond);
+
+// The controller's own per-frame work on that board standing idle, without the rest of the
+// frame (whose drawing, in the game, leaves the board's memory out of the caches).
+void BM_ControllerUpdateLargestBoard(benchmark::State& state) {
+  const int stage = LargestNormalStage();
+  std::unique_ptr<engine::testing::Runner> run;
+  game_fixture::OpenGameScene(run, stage);
+  run->StepUntil(1200, [] { return GameSceneController() && GameSceneController()->tutorialFirstFlg; });
+  run->Step(60);
+  GameController* gc = GameSceneController();
+  for (auto _ : state) gc->Update();
+  state.SetLabel("stage " + std::to_string(stage));
+}
+BENCHMARK(BM_ControllerUpdateLargestBoard)->Unit(benchmark::kMicrosecond);
 
 // Stage 1's board standing idle (the cats' idle animations redrawn where they move) on the
 // offscreen software renderer, 720 x 1280. Arg 0 draws the cats' turned and mirrored parts

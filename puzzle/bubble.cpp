@@ -80,6 +80,7 @@ void Bubble::HitMoveSet(engine::Vector3 moveVec, float spd) {
   hitMoveSpeedCorrect = spd == 0 ? 1 : spd;
   hitMoveStartFlg = true;
   hitMoveReturnFlg = false;
+  ++change_stamp_;
 }
 
 void Bubble::HitMoveCheck() {

@@ -2,6 +2,7 @@
 // One slot of the play board. Every slot holds a cell, the empty ones too (hidden and
 // marked empty), so a shot can land anywhere and the grid keeps its shape.
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/component.h"
@@ -35,14 +36,27 @@ class Bubble final : public engine::Behaviour {
   void RemapReferences(const engine::CloneMap& map) override;
 
  private:
-  // The flight step checks every cell each frame by these four: kept together, next to the
-  // component's own fields, they come in one read from memory.
+  // The flight step checks every cell by these four: kept together, next to the component's
+  // own fields, they come in one read from memory.
   bool hitMoveStartFlg = false;
   bool hitMoveReturnFlg = false;
 
  public:
+  // The game only ever sets it (an emptied slot stays empty; new cells come as new objects),
+  // which BoardWatch relies on.
   bool noneFlg = false;
-  bool turnEffectFlg = false;
+
+ private:
+  bool turn_effect_flg_ = false;
+
+ public:
+  // Hidden while a turn-end gimmick effect plays in its place.
+  bool turnEffectFlg() const { return turn_effect_flg_; }
+  void turnEffectFlg(bool on) {
+    if (on == turn_effect_flg_) return;
+    turn_effect_flg_ = on;
+    ++change_stamp_;
+  }
   engine::Ref<engine::SpriteRenderer> spriteRenderer;
   engine::Ref<GameController> gameController;
   engine::Ref<engine::Rigidbody> rigidBody;
@@ -95,6 +109,13 @@ class Bubble final : public engine::Behaviour {
   bool NormalBubbleCheck() const {
     return bubbleType == BubbleType::None || CellRules::Of(bubbleType).plain;
   }
+  // Moves on whenever any cell starts its wobble, is shown or hidden (created ones too) or has
+  // its turn-effect mark changed. With that, the cells' transforms (Transform::watchedMoves)
+  // and the board's slots unchanged, a pass over the cells finds them as it left them.
+  static std::uint64_t ChangeStamp() { return change_stamp_; }
+  void OnEnable() override { ++change_stamp_; }
+  void OnDisable() override { ++change_stamp_; }
+
   // Starts the landing wobble toward `moveVec` (ignored on an empty slot).
   void HitMoveSet(engine::Vector3 moveVec, float spd);
   // One step of the wobble; run every frame by the flight step.
@@ -103,10 +124,11 @@ class Bubble final : public engine::Behaviour {
   // Asks the memory for what the flight step's check reads of this bubble, ahead of it.
   void PrefetchChecked() const {
     __builtin_prefetch(this);  // the component's own fields: its object
-    __builtin_prefetch(&turnEffectFlg);
+    __builtin_prefetch(&turn_effect_flg_);
   }
 
  private:
+  static inline std::uint64_t change_stamp_ = 0;
   bool destroyFlg = false;
   engine::Vector3 firstLocalPositon{};
   engine::Vector3 targetLocalPositon{};

@@ -269,7 +269,10 @@ void GameController::Update() {
   TapCheck();
   ShootLineCheck();
   RotateCheck();
-  if (engine::Text* t = movesText.get()) {
+  // Only this writes the label, so it still shows the count it was last given.
+  if (engine::Text* t = movesText.get(); t != nullptr && (t != movesLabel || moves != movesShown)) {
+    movesLabel = t;
+    movesShown = moves;
     std::string left = std::to_string(moves);
     if (t->text() != left) t->text(std::move(left));
   }
@@ -319,6 +322,9 @@ void GameController::ShootColorEffectCheck() {
       next->intShootType < 6 && !next->ItemShot()) {
     colour = next->intShootType;
   }
+  // Only this shows or hides the glows, so they still stand as they were last set.
+  if (colour == shootGlowShown) return;
+  shootGlowShown = colour;
   for (size_t i = 0; i < shootBubbleEffectList.size(); ++i) {
     engine::GameObject* g = shootBubbleEffectList[i].get();
     if (g == nullptr) continue;

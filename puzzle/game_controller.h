@@ -38,6 +38,7 @@
 #include "engine/render/sprite.h"
 #include "puzzle/board_gimmicks.h"
 #include "puzzle/board_grid.h"
+#include "puzzle/board_watch.h"
 #include "puzzle/bubble.h"
 #include "puzzle/colour_queue.h"
 #include "puzzle/cycle_board.h"
@@ -159,6 +160,9 @@ class GameController final : public engine::Behaviour {
   engine::Ref<engine::GameObject> itemPenetrationDialog, itemAlmightyDialog, itemColorChangeDialog;
   engine::Ref<engine::GameObject> headerObject;
   engine::Ref<engine::Text> headerStageNumberText, movesText;
+  // The label and count the frame's moves line last wrote.
+  const engine::Text* movesLabel = nullptr;
+  int movesShown = 0;
   engine::Ref<engine::GameObject> guardObject, plusBallIcon, debugObj, launchPad3, injectionWallButton;
   engine::Ref<engine::GameObject> itemEffectNormal;
   std::vector<engine::Ref<engine::GameObject>> particleObjectList;
@@ -440,6 +444,7 @@ class GameController final : public engine::Behaviour {
                          const std::vector<engine::Ref<ShootLine>>* list2, bool check);
   // Closing step of FrameCheck: the laser and its sound.
   void LaserCheck();
+  int laserShown = -1;  // what LaserCheck last set the laser to: 1 shown, 0 hidden, -1 not yet
   Vector2Int GetNearXY(engine::Vector3 hit, int xT, int yT);
   bool YosokuDistanceChack() const;
   // The launch of a firing release.
@@ -519,6 +524,9 @@ class GameController final : public engine::Behaviour {
   engine::Ref<engine::Transform> noneMoveObjectParent;
   engine::Ref<engine::GameObject> comboObject;
   engine::Ref<engine::Text> comboText, scoreText, finishMovesText;
+  // The label and rolled score ScoreCount last wrote.
+  const engine::Text* scoreLabel = nullptr;
+  int scoreShown = 0;
   engine::Ref<engine::GameObject> bombHitEffect, infectionAppearEffect, rotateClearEffect, finishWallEffect;
   std::vector<engine::Ref<engine::GameObject>> clearDropEraseList, clearDropEffectList;  // by size code - 1
   engine::Ref<engine::GameObject> pointObject100, pointObject500;
@@ -722,6 +730,10 @@ class GameController final : public engine::Behaviour {
     engine::Ref<engine::Text> haveText, priceText, dialogPriceText, lockText;
   };
   std::array<ItemTexts, 3> itemTexts{};
+  // What ItemButtonReflesh last showed: the three counts, then the three unlock stages.
+  std::array<int, 6> itemButtonsInputs{};
+  bool itemButtonsShown = false;
+  std::uint64_t itemButtonsStore = 0;  // engine::Prefs::Changes() when the counts were read
   engine::Ref<ItemButtonAnim> itemPenetrationBtAnim, itemAlmightyNumBtAnim, itemColorChangeBtAnim;
   engine::Ref<engine::GameObject> penetarationLockObject, almightyLockObject, colorChangeLockObject;
   engine::Ref<engine::GameObject> releasePeParent, releaseAlParent, releaseCCParent;
@@ -774,6 +786,7 @@ class GameController final : public engine::Behaviour {
   void Step(const char* name);
   void ParticleCheck();
   void ShootColorEffectCheck();
+  int shootGlowShown = -1;  // the colour whose glow ShootColorEffectCheck last showed (0 none)
   bool BackKeyAllowed() const;
   void TogglePauseDialog();
   static bool Shown(const engine::Ref<engine::GameObject>& go);
@@ -788,4 +801,6 @@ class GameController final : public engine::Behaviour {
   // FrameCheck's bubbles, gathered so their memory is asked for ahead of the check.
   std::vector<Bubble*> warm_cells_;
   void WarmCells();
+  // Lets FrameCheck pass over the cells only when something they show by has changed.
+  BoardWatch cellPassWatch_;
 };

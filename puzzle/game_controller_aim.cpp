@@ -135,9 +135,10 @@ void GameController::TapReset() {
 }
 
 void GameController::TapCheck() {
-  mousePos = BoardPointUnderFinger();
   engine::Transform* pivot = AimPivot(*this);
   if (tapFlg && !shootFlg && pivot != nullptr) {
+    // Only the aim reads the finger's place, so it is worked out only while aiming.
+    mousePos = BoardPointUnderFinger();
     const float shooterY = ShooterPosition(*this).y;
     const bool pullBack = AimPath::PullBack(downPos.y, shooterY);
     const bool armed = AimPath::Armed(pullBack, mousePos.y, shooterY);
@@ -394,16 +395,19 @@ void GameController::ShootLineCheckSub(std::vector<engine::Ref<ShootLine>>& list
 }
 
 void GameController::LaserCheck() {
-  if (tapFlg && shootCheck && !shootFlg && !EndFlg) {
-    Show(laserParent, true);
-    Show(laserLine, true);
+  const bool on = tapFlg && shootCheck && !shootFlg && !EndFlg;
+  // Only this shows or hides the two, so they still stand as they were last set.
+  if (laserShown != (on ? 1 : 0)) {
+    Show(laserParent, on);
+    Show(laserLine, on);
+    laserShown = on ? 1 : 0;
+  }
+  if (on) {
     if (!seBeamPlayed) {
       SoundManager::PlaySe(SoundName::Se::SE_Beam);
       seBeamPlayed = true;
     }
   } else {
-    Show(laserParent, false);
-    Show(laserLine, false);
     if (seBeamPlayed) SoundManager::StopSe("SE_Beam");
     seBeamPlayed = false;
   }

@@ -232,7 +232,6 @@ void GameController::WarmCells() {
 }
 
 void GameController::FrameCheck() {
-  WarmCells();
   const bool rotating = StageType != 0;
   if (ShootBubble* s = shootBubbleTemp.get()) {
     if (!reflectFlg) {
@@ -254,19 +253,38 @@ void GameController::FrameCheck() {
   }
 
   const ShootBubble* flying = shootFlg ? shootBubbleTemp.get() : nullptr;
+  // A waiting board: no shot flies, and no cell has wobbled, moved, been shown, hidden or
+  // marked since the last pass, which would find each cell as it left it.
+  if (flying == nullptr && cellPassWatch_.Unchanged(bubbleList)) {
+    LaserCheck();
+    return;
+  }
+  WarmCells();
   const Vector3 shotAt = flying != nullptr ? flying->transform().position() : Vector3{};
+  bool wobbling = false;
   for (const auto& row : bubbleList) {
     for (const auto& ref : row) {
       Bubble* b = ref.get();
       if (b == nullptr || b->noneFlg) continue;
-      // A bubble at rest (nearly all of them, every frame) has no knock-back step to take.
-      if (b->HitMoving()) b->HitMoveCheck();
+      // A bubble at rest (nearly all of them) has no knock-back step to take.
+      if (b->HitMoving()) {
+        b->HitMoveCheck();
+        wobbling = wobbling || b->HitMoving();
+      }
       engine::GameObject& go = b->gameObject();
-      const Vector3 p = go.transform().position();
-      bool show = !(p.y > 7 || p.y < -7 || b->turnEffectFlg);
-      if (flying != nullptr && !b->turnEffectFlg && Vector3::Distance(p, shotAt) < 2) show = true;
+      engine::Transform& t = go.transform();
+      t.watch();
+      const Vector3 p = t.position();
+      bool show = !(p.y > 7 || p.y < -7 || b->turnEffectFlg());
+      if (flying != nullptr && !b->turnEffectFlg() && Vector3::Distance(p, shotAt) < 2) show = true;
       if (go.activeSelf() != show) go.SetActive(show);
     }
+  }
+  // The flight's nearness rule and a wobble move on by themselves: the next frame looks again.
+  if (flying == nullptr && !wobbling) {
+    cellPassWatch_.Seen(bubbleList);
+  } else {
+    cellPassWatch_.Forget();
   }
 
   LaserCheck();

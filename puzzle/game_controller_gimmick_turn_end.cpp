@@ -48,7 +48,7 @@ void GameController::TurnRing(const std::array<BoardSlot, 6>& ring, bool right) 
 
 void GameController::TurnEndGimmickAdd(engine::GameObject* obj) {
   if (obj == nullptr) return;
-  if (Bubble* b = obj->GetComponent<Bubble>()) b->turnEffectFlg = true;
+  if (Bubble* b = obj->GetComponent<Bubble>()) b->turnEffectFlg(true);
   turnGimmickEffectOriginalList.emplace_back(obj);
   turnGimmickTimer = 0.5f;
   obj->SetActive(false);
@@ -63,7 +63,7 @@ void GameController::TurnEndGimmickCheck() {
     if (go == nullptr) continue;
     Bubble* b = go->GetComponent<Bubble>();
     if (b != nullptr) {
-      b->turnEffectFlg = false;
+      b->turnEffectFlg(false);
       if (engine::Animator* a = b->animator.get()) a->enabled(false);
       // Erased since it was hidden: it stays gone.
       if (b->noneFlg) continue;

@@ -56,7 +56,7 @@ void Show(const engine::Ref<engine::GameObject>& go, bool on) {
   if (engine::GameObject* g = go.get()) g->SetActive(on);
 }
 
-// The item labels are refreshed every frame; a label is only written when its text differs.
+// A label is only written when its text differs.
 void SetText(const engine::Ref<engine::Text>& t, const std::string& text) {
   if (engine::Text* label = t.get(); label != nullptr && label->text() != text) label->text(text);
 }
@@ -96,9 +96,22 @@ void GameController::ItemReleaseCheck() {
 
 void GameController::ItemButtonReflesh() {
   const int unlock[] = {penetarationReleaseLevel, almightyReleaseLevel, colorChangeReleaseLevel};
+  // The counts live in the save store: while it has not changed they are the ones last read.
+  const std::uint64_t store = engine::Prefs::Changes();
+  const bool storeSame = itemButtonsShown && store == itemButtonsStore;
+  const std::array<int, 6> shown{storeSame ? itemButtonsInputs[0] : kItems[0].have(),
+                                 storeSame ? itemButtonsInputs[1] : kItems[1].have(),
+                                 storeSame ? itemButtonsInputs[2] : kItems[2].have(),
+                                 unlock[0], unlock[1], unlock[2]};
+  itemButtonsStore = store;
+  // Only this writes the labels and shows the price holders, and the prices are fixed: for
+  // the same counts and unlock stages they still stand as they were left.
+  if (itemButtonsShown && shown == itemButtonsInputs) return;
+  itemButtonsShown = true;
+  itemButtonsInputs = shown;
   for (size_t i = 0; i < itemTexts.size(); ++i) {
     const ItemTexts& t = itemTexts[i];
-    const int have = kItems[i].have();
+    const int have = shown[i];
     SetText(t.haveText, std::to_string(have));
     SetText(t.priceText, Times(kItems[i].price));
     SetText(t.dialogPriceText, Times(kItems[i].price));

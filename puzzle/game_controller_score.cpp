@@ -43,7 +43,10 @@ int GameController::StarCount() const { return BoardMatch::Stars(score, StageDat
 
 void GameController::ScoreCount() {
   scoreAdd = std::min(score, scoreAdd + RollStep(score, scoreAdd, 10));
-  if (engine::Text* t = scoreText.get()) {
+  // Only this writes the label, so it still shows the score it was last given.
+  if (engine::Text* t = scoreText.get(); t != nullptr && (t != scoreLabel || scoreAdd != scoreShown)) {
+    scoreLabel = t;
+    scoreShown = scoreAdd;
     const std::string s = ScoreText(scoreAdd);
     if (t->text() != s) t->text(s);
   }

@@ -119,10 +119,12 @@ KeyValueStore::KeyValueStore() = default;
 KeyValueStore::~KeyValueStore() {
   Close();
   if (Prefs::installed_ == this) Prefs::installed_ = nullptr;
+  ++changes_;
 }
 
 bool KeyValueStore::Open(const fs::path& path) {
   if (db_ || wantsFile_) Close();
+  ++changes_;
   values_.clear();
   dirty_.clear();
   cleared_ = false;
@@ -171,6 +173,7 @@ bool KeyValueStore::Open(const fs::path& path) {
     return false;
   }
   values_ = std::move(loaded);
+  ++changes_;
   if (sqlite3_db_readonly(db_, "main") == 1) {
     LogError("KeyValueStore: " + Quoted(path) + " opens only for reading; its values are read, but nothing can be saved");
     return true;
@@ -377,6 +380,7 @@ void KeyValueStore::Close() {
   }
   CloseDb();
   values_.clear();
+  ++changes_;
   dirty_.clear();
   cleared_ = false;
   path_.clear();
@@ -386,6 +390,7 @@ void KeyValueStore::Close() {
 void KeyValueStore::Abandon() {
   CloseDb();
   values_.clear();
+  ++changes_;
   dirty_.clear();
   cleared_ = false;
   path_.clear();
@@ -422,6 +427,7 @@ void KeyValueStore::Set(std::string_view key, Value value) {
     it->second = std::move(value);
   }
   if (dirty_.find(key) == dirty_.end()) dirty_.emplace(key);
+  ++changes_;
 }
 
 void KeyValueStore::SetInt(std::string_view key, int value) { Set(key, static_cast<std::int32_t>(value)); }
@@ -433,6 +439,7 @@ bool KeyValueStore::HasKey(std::string_view key) const { return values_.find(key
 void KeyValueStore::DeleteKey(std::string_view key) {
   auto it = values_.find(key);
   if (it != values_.end()) values_.erase(it);
+  ++changes_;
   // Marked even when absent from memory: the file may hold a row that was skipped as
   // unreadable at load, and a delete should remove that too.
   if (dirty_.find(key) == dirty_.end()) dirty_.emplace(key);
@@ -440,6 +447,7 @@ void KeyValueStore::DeleteKey(std::string_view key) {
 
 void KeyValueStore::DeleteAll() {
   values_.clear();
+  ++changes_;
   dirty_.clear();
   cleared_ = true;
 }
@@ -529,7 +537,10 @@ bool KeyValueStore::WriteChanges() {
 
 KeyValueStore* Prefs::installed_ = nullptr;
 
-void Prefs::Install(KeyValueStore* store) { installed_ = store; }
+void Prefs::Install(KeyValueStore* store) {
+  installed_ = store;
+  ++KeyValueStore::changes_;
+}
 KeyValueStore* Prefs::Installed() { return installed_; }
 
 KeyValueStore& Prefs::Current() {

@@ -71,6 +71,11 @@ class KeyValueStore final {
 
   size_t size() const { return values_.size(); }
 
+  // Moves on with every change to any store's values (writes, deletions, opening, closing,
+  // destruction) and with every installation as the game's store: a reader that keeps a
+  // value together with the count knows, while the count stands, that the value stands.
+  static std::uint64_t Changes() { return changes_; }
+
  private:
   using Value = std::variant<std::int32_t, float, std::string>;
 
@@ -97,6 +102,8 @@ class KeyValueStore final {
   std::filesystem::path path_;
   bool wantsFile_ = false;  // Open was asked for a file (that may have failed)
   bool writeFailed_ = false;
+  static inline std::uint64_t changes_ = 0;
+  friend class Prefs;  // an installation counts as a change
 };
 
 // The game's one store, reached statically. The App installs the store it owns; until
@@ -122,6 +129,8 @@ class Prefs final {
   static bool Save();
   // The installed store's WriteFailed; false without one.
   static bool WriteFailed();
+  // KeyValueStore::Changes: whatever Prefs reads stands while it stands.
+  static std::uint64_t Changes() { return KeyValueStore::Changes(); }
 
  private:
   friend class KeyValueStore;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -670,6 +671,41 @@ TEST_F(PrefsTest, FallsBackToMemoryWithOneWarning) {
   engine::Prefs::DeleteKey("fallback-key");
   // The warning may have been given by an earlier test in this process; never twice.
   EXPECT_LE(capture.Count(LogLevel::Warning), 1);
+}
+
+// Each way the values Prefs reads can change moves the count on; reads leave it.
+TEST_F(PrefsTest, ChangesMovesOnWithEveryChangeToWhatPrefsReads) {
+  TempDir folder;
+  auto store = std::make_unique<KeyValueStore>();
+  KeyValueStore other;
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"install", [&] { engine::Prefs::Install(store.get()); }},
+      {"set int", [] { engine::Prefs::SetInt("i", 3); }},
+      {"same int again", [] { engine::Prefs::SetInt("i", 3); }},
+      {"set float", [] { engine::Prefs::SetFloat("f", 1.5f); }},
+      {"set text", [] { engine::Prefs::SetString("s", "t"); }},
+      {"delete", [] { engine::Prefs::DeleteKey("i"); }},
+      {"delete all", [] { engine::Prefs::DeleteAll(); }},
+      {"open", [&] { store->Open(folder.path() / "a.db"); }},
+      {"close", [&] { store->Close(); }},
+      {"abandon", [&] { store->Abandon(); }},
+      {"another store", [&] { engine::Prefs::Install(&other); }},
+      {"write to it", [&] { other.SetInt("i", 1); }},
+      {"back and destroyed", [&] {
+         engine::Prefs::Install(store.get());
+         store.reset();
+       }},
+  };
+  for (const auto& [name, change] : changes) {
+    const std::uint64_t before = engine::Prefs::Changes();
+    change();
+    EXPECT_GT(engine::Prefs::Changes(), before) << name;
+  }
+  const std::uint64_t before = engine::Prefs::Changes();
+  EXPECT_EQ(engine::Prefs::GetInt("i", 2), 2);
+  EXPECT_FALSE(engine::Prefs::HasKey("s"));
+  EXPECT_TRUE(engine::Prefs::Save());
+  EXPECT_EQ(engine::Prefs::Changes(), before) << "reads and saves change nothing";
 }
 
 TEST_F(PrefsTest, DestroyedStoreUninstallsItself) {
