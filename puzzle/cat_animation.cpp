@@ -172,7 +172,7 @@ void Part(engine::Transform& root, const std::string& cat, const char* part, flo
   sr->sprite(engine::Sprite::Load("game/cat_" + cat + "_" + lower));
   sr->sortingOrder(order);
   // At rest a cat only breathes and sways, well under a pixel a frame: that alone may be
-  // shown every other frame. Its quick moves come with the shot, which keeps every frame.
+  // shown at a lower frame rate. Its quick moves come with the shot, which keeps every frame.
   sr->ambient(true);
 }
 

@@ -365,7 +365,7 @@ void BuildGameScene() {
       GameObject* glow = Template("GuideEffect", f, "shot_glow", 0.75f, 15);
       auto* glowPicture = glow->GetComponent<engine::SpriteRenderer>();
       glowPicture->color(Color(1, 1, 0.75f, 0.95f));
-      // A slow pulse: shown every other frame it looks the same (each mark is a copy).
+      // A slow pulse: shown at a lower frame rate it looks the same (each mark is a copy).
       glowPicture->ambient(true);
       auto* a = glow->AddComponent<engine::Animator>();
       a->runtimeAnimatorController(CatAnimation::HintPulseController());

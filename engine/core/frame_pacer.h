@@ -5,15 +5,15 @@
 // on the monotonic clock (no wake-up early to look at the clock again).
 //
 // A screen that has stood still for a while (nothing drawn for kStillFrames frames) need
-// not wake for every slot of the grid: the loop may wait for input across two slots and
-// run its frame at the first slot after the input came, which is where a frame at every
+// not wake for every slot of the grid: the loop may wait for input across kIdleSlots slots
+// and run its frame at the first slot after the input came, which is where a frame at every
 // slot would have picked that input up too. Frames stay on the grid, never closer than one
 // interval, and the first frame that changes the screen brings back a frame every slot.
 //
 // Slow ambient motion (a resting cat breathing, a hint pulsing) moves well under a pixel a
-// slot, so it looks the same shown every other slot: a frame that changed only that counts
-// as still too, and once the screen has stood still the loop goes on waiting across two
-// slots while only ambient drawables move.
+// slot, so it looks the same shown at a third of the rate: a frame that changed only that
+// counts as still too, and once the screen has stood still the loop goes on waiting across
+// kIdleSlots slots while only ambient drawables move.
 
 #include <chrono>
 
@@ -28,6 +28,11 @@ class FramePacer final {
   // A turn's own changes come a few frames apart to its end, so half a second would hold
   // them too, but it would save only a few frames a turn and nothing on a board left idle.
   static constexpr int kStillFrames = 60;
+  // Slots one wait for input may span on a still screen. The ambient motion there (the cats'
+  // rest: a tail tip and a glow's rim at most 8 px a second) still steps under half a pixel
+  // at 20 frames a second; a frame the clock brings (a timed change) comes at most two
+  // slots late, and input is taken at the first slot after it as before.
+  static constexpr int kIdleSlots = 3;
 
   FramePacer() = default;
   FramePacer(Clock::duration interval, Clock::time_point start) : interval_(interval), deadline_(start) {}
@@ -63,12 +68,12 @@ class FramePacer final {
     if (busy || (drew && !ambient_only)) return Shown::kChange;
     return drew ? Shown::kAmbient : Shown::kNothing;
   }
-  // The end of a wait for input that skips the next slot: one interval past the deadline.
-  Clock::time_point idleDeadline() const { return deadline_ + interval_; }
+  // The end of a wait for input that skips the next slots: the last of kIdleSlots slots.
+  Clock::time_point idleDeadline() const { return deadline_ + (kIdleSlots - 1) * interval_; }
   // A wait for input ended at `woke`: the next frame runs at the first slot at or after it
-  // (the deadline, or the skipped slot after it), which becomes the deadline.
+  // (the deadline, or one of the skipped slots after it), which becomes the deadline.
   Clock::time_point Resume(Clock::time_point woke) {
-    if (woke > deadline_) deadline_ += interval_;
+    for (int k = 1; k < kIdleSlots && woke > deadline_; ++k) deadline_ += interval_;
     return deadline_;
   }
 

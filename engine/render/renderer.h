@@ -71,7 +71,7 @@ struct DrawCommand {
   float center_x = 0, center_y = 0;  // else about the dst centre
   bool flip_x = false, flip_y = false;
   // Drawn by an ambient drawable (slow idle motion): a frame whose only changes are such
-  // commands may be shown at half the frame rate.
+  // commands may be shown at a lower frame rate.
   bool ambient = false;
   Rgba8 color;                    // multiplies the texture
   bool clipped = false;

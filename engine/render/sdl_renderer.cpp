@@ -1014,13 +1014,13 @@ void SdlRenderer::Present() {
   last_wait_ = {};
   // Only a wait on the connection that ran its whole time shows that nothing came.
   input_quiet_ = false;
-  // A frame that moved only ambient drawables counts as still: shown every other slot it
-  // looks the same. Anything else, a repaint to come, or a transfer in flight needs every slot.
+  // A frame that moved only ambient drawables counts as still: shown at a third of the
+  // rate it looks the same. Anything else, a repaint to come, or a transfer in flight needs every slot.
   const bool busy = dirty_ || (busy_ && busy_());
   const bool still = pacer_.Still(FramePacer::ShownBy(drew_this_frame_, ambient_only_, busy));
   if (deadline <= now) return;
   if (still && input_.fd >= 0 && !InputQueued(input_)) {
-    // Nothing has changed on screen for a while: one wait across two slots, cut short by
+    // Nothing has changed on screen for a while: one wait across several slots, cut short by
     // input, which the frame at its slot then takes as it would have at 60 frames a second.
     const auto until = pacer_.idleDeadline();
     const bool woke = FramePacer::WaitReadable(input_.fd, until - now);

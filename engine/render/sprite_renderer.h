@@ -31,8 +31,8 @@ class SpriteRenderer final : public Behaviour, public WorldDrawable {
   void sortingOrder(int o) { sorting_order_ = o; }
   SpriteDrawMode drawMode() const { return draw_mode_; }
   void drawMode(SpriteDrawMode m) { draw_mode_ = m; }
-  // Slow idle motion (a resting cat's breathing): its changes alone may be shown at half
-  // the frame rate. Copied with the renderer.
+  // Slow idle motion (a resting cat's breathing): its changes alone may be shown at a
+  // lower frame rate. Copied with the renderer.
   bool ambient() const { return ambient_; }
   void ambient(bool on) { ambient_ = on; }
   // World size in Sliced mode (before the object's scale). Setting it in Simple mode has no

@@ -19,7 +19,7 @@ class Graphic : public Behaviour {
   void color(Color c) { color_ = c; }
   bool raycastTarget() const { return raycast_target_; }
   void raycastTarget(bool r) { raycast_target_ = r; }
-  // Slow idle motion (a pulsing hint): its changes alone may be shown at half the frame
+  // Slow idle motion (a pulsing hint): its changes alone may be shown at a lower frame
   // rate. The canvas draws the graphic's commands with the flag.
   bool ambient() const { return ambient_; }
   void ambient(bool on) { ambient_ = on; }

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                   3 * kInterval + microseconds(100000)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A still screen: the loop may wait for input across two slots only after a second of
+// A still screen: the loop may wait for input across slots only after a second of
 // frames that drew nothing, and one frame that draws ends that at once.
 TEST(FramePacerStill, OnlyASecondOfUnchangedFramesLetsTheLoopWait) {
   FramePacer pacer(kInterval, Clock::time_point{});
@@ -80,7 +80,8 @@ TEST(FramePacerStill, OnlyASecondOfUnchangedFramesLetsTheLoopWait) {
 // A run of frames on the window, paced as the renderer's Present paces them. Each frame is
 // a letter and a count: n drew nothing, a changed only ambient drawables, c changed
 // something else, b changed only ambient ones with a transfer in flight, i as a with input
-// early in the wait after it, j as a with input in the slot a two-slot wait skips.
+// early in the wait after it, j as a with input in the first slot a still wait skips, k as a
+// with input in the second.
 struct LoopCase {
   const char* name;
   const char* frames;
@@ -116,9 +117,10 @@ TEST_P(FramePacerLoop, OnlyNonAmbientChangesKeepEverySlot) {
     const bool drew = kind != 'n';
     const bool ambient_only = kind != 'c';
     if (pacer.Still(FramePacer::ShownBy(drew, ambient_only, kind == 'b'))) {
-      // The wait across two slots, ended by input or run out.
+      // The wait across the still screen's slots, ended by input or run out.
       const Clock::time_point woke = kind == 'i'   ? deadline - kInterval / 2
                                      : kind == 'j' ? deadline + kInterval / 2
+                                     : kind == 'k' ? deadline + kInterval + kInterval / 2
                                                    : pacer.idleDeadline();
       deadline = pacer.Resume(woke);
     }
@@ -133,17 +135,18 @@ TEST_P(FramePacerLoop, OnlyNonAmbientChangesKeepEverySlot) {
 INSTANTIATE_TEST_SUITE_P(
     Frames, FramePacerLoop,
     ::testing::Values(
-        // A second after the last change, then every other slot while only ambient motion goes on.
-        LoopCase{"AmbientFramesCountAsStill", "c1 a65", "1x60 2x6"},
-        LoopCase{"FramesThatDrawNothingCountAlike", "c1 n65", "1x60 2x6"},
-        LoopCase{"AmbientAndNothingMixed", "c1 a30 n30 a5", "1x60 2x6"},
+        // A second after the last change, then every third slot while only ambient motion goes on.
+        LoopCase{"AmbientFramesCountAsStill", "c1 a65", "1x60 3x6"},
+        LoopCase{"FramesThatDrawNothingCountAlike", "c1 n65", "1x60 3x6"},
+        LoopCase{"AmbientAndNothingMixed", "c1 a30 n30 a5", "1x60 3x6"},
         LoopCase{"TheFirstSecondAfterAChangeKeepsEverySlot", "c1 a59 c1 a59 c1", "1x121"},
-        LoopCase{"AChangeBringsBackEverySlot", "a63 c1 a61", "1x59 2x4 1x60 2x2"},
-        LoopCase{"ATransferInFlightBringsBackEverySlot", "a60 b1 a60", "1x59 2x1 1x60 2x1"},
+        LoopCase{"AChangeBringsBackEverySlot", "a63 c1 a61", "1x59 3x4 1x60 3x2"},
+        LoopCase{"ATransferInFlightBringsBackEverySlot", "a60 b1 a60", "1x59 3x1 1x60 3x1"},
         // Input is taken at the first slot after it; motion that stays ambient then goes on
-        // every other slot.
-        LoopCase{"InputInTheFirstSlotIsTakenThere", "a60 i1 a2", "1x59 2x1 1x1 2x2"},
-        LoopCase{"InputInTheSkippedSlotIsTakenAtItsEnd", "a60 j1 a2", "1x59 2x1 2x1 2x2"}),
+        // every third slot.
+        LoopCase{"InputInTheFirstSlotIsTakenThere", "a60 i1 a2", "1x59 3x1 1x1 3x2"},
+        LoopCase{"InputInTheFirstSkippedSlotIsTakenAtItsEnd", "a60 j1 a2", "1x59 3x1 2x1 3x2"},
+        LoopCase{"InputInTheSecondSkippedSlotIsTakenAtItsEnd", "a60 k1 a2", "1x59 3x1 3x1 3x2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WakeCase {
@@ -162,7 +165,7 @@ TEST_P(FramePacerWake, TheFrameRunsAtTheFirstSlotAfterTheWake) {
   const Clock::time_point start{milliseconds(5000)};
   FramePacer pacer(kInterval, start);
   const Clock::time_point deadline = pacer.Next(start + microseconds(300));
-  EXPECT_EQ(pacer.idleDeadline(), deadline + kInterval);
+  EXPECT_EQ(pacer.idleDeadline(), deadline + 2 * kInterval);
   const Clock::time_point resumed = pacer.Resume(deadline + GetParam().woke);
   EXPECT_EQ(resumed - deadline, GetParam().next_frame);
   EXPECT_EQ(pacer.deadline(), resumed);
@@ -173,9 +176,11 @@ INSTANTIATE_TEST_SUITE_P(
     Waits, FramePacerWake,
     ::testing::Values(WakeCase{"InputInTheFirstSlot", -microseconds(5000), microseconds(0)},
                       WakeCase{"InputRightAtTheDeadline", microseconds(0), microseconds(0)},
-                      WakeCase{"InputInTheSkippedSlot", microseconds(1), kInterval},
-                      WakeCase{"TheWaitRanOut", kInterval, kInterval},
-                      WakeCase{"AWakeLateForBoth", kInterval + microseconds(4000), kInterval}),
+                      WakeCase{"InputInTheFirstSkippedSlot", microseconds(1), kInterval},
+                      WakeCase{"InputAtTheEndOfTheFirstSkippedSlot", kInterval, kInterval},
+                      WakeCase{"InputInTheSecondSkippedSlot", kInterval + microseconds(1), 2 * kInterval},
+                      WakeCase{"TheWaitRanOut", 2 * kInterval, 2 * kInterval},
+                      WakeCase{"AWakeLateForAll", 2 * kInterval + microseconds(4000), 2 * kInterval}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FramePacerWait, ReadableInputEndsTheWaitAndNoInputWaitsItOut) {
