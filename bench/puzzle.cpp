@@ -12,25 +12,13 @@
 #include "puzzle/board_grid.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_scene.h"
-#include "stagedata/map_string.h"
 #include "stagedata/stage_data.h"
+#include "bench/largest_stage.h"
 #include "tests/puzzle/game_fixture.h"
 
 namespace {
 
-int LargestNormalStage() {
-  int best = 1;
-  size_t rows = 0;
-  for (int n = 1; n <= StageData::StageMax(); ++n) {
-    if (StageData::RecordStageType(n).value_or(1) != 0) continue;
-    const size_t r = MapString::SplitRows(StageData::MapResource[static_cast<size_t>(n)]).size();
-    if (r > rows) {
-      rows = r;
-      best = n;
-    }
-  }
-  return best;
-}
+using bench::LargestNormalStage;
 
 void BM_DecodeLargestBoard(benchmark::State& state) {
   const int stage = LargestNormalStage();

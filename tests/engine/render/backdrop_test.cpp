@@ -69,18 +69,7 @@ struct Scene {
   Rgba8 clear{30, 40, 50, 255};
 };
 
-DrawCommand& AddCopy(DrawList& list, const std::shared_ptr<Texture>& tex, FRectPx dst, Rgba8 color = {}) {
-  DrawCommand c;
-  c.kind = DrawCommand::Kind::Texture;
-  c.texture = tex.get();
-  c.texture_id = tex->id();
-  c.src = {0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
-  c.dst = dst;
-  c.color = color;
-  list.commands.push_back(c);
-  list.textures.push_back(tex);
-  return list.commands.back();
-}
+using testing::AddCopy;
 
 void AddTriangles(DrawList& list, const std::shared_ptr<Texture>& tex, float x, float y) {
   DrawCommand tri;

@@ -76,19 +76,7 @@ struct Scene {
   bool veiled = false;                   // a see-through picture over the whole screen
 };
 
-// A 1:1-sourced copy of the whole of `tex` over `dst`, appended to `list`.
-DrawCommand& AddCopy(DrawList& list, const std::shared_ptr<Texture>& tex, FRectPx dst, Rgba8 color = {}) {
-  DrawCommand c;
-  c.kind = DrawCommand::Kind::Texture;
-  c.texture = tex.get();
-  c.texture_id = tex->id();
-  c.src = {0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
-  c.dst = dst;
-  c.color = color;
-  list.commands.push_back(c);
-  list.textures.push_back(tex);
-  return list.commands.back();
-}
+using testing::AddCopy;
 
 DrawList Build(const Target& t, const Scene& s) {
   DrawList list;
