@@ -60,7 +60,6 @@ class FramePacer final {
     still_ = shown == Shown::kChange ? 0 : (still_ < kStillFrames ? still_ + 1 : still_);
     return still_ >= kStillFrames;
   }
-  bool Still(bool changed) { return Still(changed ? Shown::kChange : Shown::kNothing); }
   // What a frame showed, from what the renderer saw: it `drew` something new, of which only
   // ambient commands changed (`ambient_only`); `busy`: a repaint is due, or work in flight
   // moves only when a frame polls it.

@@ -69,12 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
 // frames that drew nothing, and one frame that draws ends that at once.
 TEST(FramePacerStill, OnlyASecondOfUnchangedFramesLetsTheLoopWait) {
   FramePacer pacer(kInterval, Clock::time_point{});
-  for (int i = 1; i < FramePacer::kStillFrames; ++i) EXPECT_FALSE(pacer.Still(false)) << "frame " << i;
-  EXPECT_TRUE(pacer.Still(false));
-  EXPECT_TRUE(pacer.Still(false)) << "the screen is still standing";
-  EXPECT_FALSE(pacer.Still(true)) << "a frame that drew";
-  for (int i = 1; i < FramePacer::kStillFrames; ++i) EXPECT_FALSE(pacer.Still(false)) << "again, frame " << i;
-  EXPECT_TRUE(pacer.Still(false));
+  for (int i = 1; i < FramePacer::kStillFrames; ++i) EXPECT_FALSE(pacer.Still(FramePacer::Shown::kNothing)) << "frame " << i;
+  EXPECT_TRUE(pacer.Still(FramePacer::Shown::kNothing));
+  EXPECT_TRUE(pacer.Still(FramePacer::Shown::kNothing)) << "the screen is still standing";
+  EXPECT_FALSE(pacer.Still(FramePacer::Shown::kChange)) << "a frame that drew";
+  for (int i = 1; i < FramePacer::kStillFrames; ++i) EXPECT_FALSE(pacer.Still(FramePacer::Shown::kNothing)) << "again, frame " << i;
+  EXPECT_TRUE(pacer.Still(FramePacer::Shown::kNothing));
 }
 
 // A run of frames on the window, paced as the renderer's Present paces them. Each frame is
