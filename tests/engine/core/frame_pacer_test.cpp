@@ -121,6 +121,7 @@ TEST_P(FramePacerLoop, OnlyNonAmbientChangesKeepEverySlot) {
       const Clock::time_point woke = kind == 'i'   ? deadline - kInterval / 2
                                      : kind == 'j' ? deadline + kInterval / 2
                                      : kind == 'k' ? deadline + kInterval + kInterval / 2
+                                     : kind == 'l' ? deadline + 2 * kInterval + kInterval / 2
                                                    : pacer.idleDeadline();
       deadline = pacer.Resume(woke);
     }
@@ -135,18 +136,19 @@ TEST_P(FramePacerLoop, OnlyNonAmbientChangesKeepEverySlot) {
 INSTANTIATE_TEST_SUITE_P(
     Frames, FramePacerLoop,
     ::testing::Values(
-        // A second after the last change, then every third slot while only ambient motion goes on.
-        LoopCase{"AmbientFramesCountAsStill", "c1 a65", "1x60 3x6"},
-        LoopCase{"FramesThatDrawNothingCountAlike", "c1 n65", "1x60 3x6"},
-        LoopCase{"AmbientAndNothingMixed", "c1 a30 n30 a5", "1x60 3x6"},
+        // A second after the last change, then every fourth slot while only ambient motion goes on.
+        LoopCase{"AmbientFramesCountAsStill", "c1 a65", "1x60 4x6"},
+        LoopCase{"FramesThatDrawNothingCountAlike", "c1 n65", "1x60 4x6"},
+        LoopCase{"AmbientAndNothingMixed", "c1 a30 n30 a5", "1x60 4x6"},
         LoopCase{"TheFirstSecondAfterAChangeKeepsEverySlot", "c1 a59 c1 a59 c1", "1x121"},
-        LoopCase{"AChangeBringsBackEverySlot", "a63 c1 a61", "1x59 3x4 1x60 3x2"},
-        LoopCase{"ATransferInFlightBringsBackEverySlot", "a60 b1 a60", "1x59 3x1 1x60 3x1"},
+        LoopCase{"AChangeBringsBackEverySlot", "a63 c1 a61", "1x59 4x4 1x60 4x2"},
+        LoopCase{"ATransferInFlightBringsBackEverySlot", "a60 b1 a60", "1x59 4x1 1x60 4x1"},
         // Input is taken at the first slot after it; motion that stays ambient then goes on
-        // every third slot.
-        LoopCase{"InputInTheFirstSlotIsTakenThere", "a60 i1 a2", "1x59 3x1 1x1 3x2"},
-        LoopCase{"InputInTheFirstSkippedSlotIsTakenAtItsEnd", "a60 j1 a2", "1x59 3x1 2x1 3x2"},
-        LoopCase{"InputInTheSecondSkippedSlotIsTakenAtItsEnd", "a60 k1 a2", "1x59 3x1 3x1 3x2"}),
+        // every fourth slot.
+        LoopCase{"InputInTheFirstSlotIsTakenThere", "a60 i1 a2", "1x59 4x1 1x1 4x2"},
+        LoopCase{"InputInTheFirstSkippedSlotIsTakenAtItsEnd", "a60 j1 a2", "1x59 4x1 2x1 4x2"},
+        LoopCase{"InputInTheSecondSkippedSlotIsTakenAtItsEnd", "a60 k1 a2", "1x59 4x1 3x1 4x2"},
+        LoopCase{"InputInTheThirdSkippedSlotIsTakenAtItsEnd", "a60 l1 a2", "1x59 4x1 4x1 4x2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WakeCase {
@@ -165,7 +167,7 @@ TEST_P(FramePacerWake, TheFrameRunsAtTheFirstSlotAfterTheWake) {
   const Clock::time_point start{milliseconds(5000)};
   FramePacer pacer(kInterval, start);
   const Clock::time_point deadline = pacer.Next(start + microseconds(300));
-  EXPECT_EQ(pacer.idleDeadline(), deadline + 2 * kInterval);
+  EXPECT_EQ(pacer.idleDeadline(), deadline + 3 * kInterval);
   const Clock::time_point resumed = pacer.Resume(deadline + GetParam().woke);
   EXPECT_EQ(resumed - deadline, GetParam().next_frame);
   EXPECT_EQ(pacer.deadline(), resumed);
@@ -179,8 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WakeCase{"InputInTheFirstSkippedSlot", microseconds(1), kInterval},
                       WakeCase{"InputAtTheEndOfTheFirstSkippedSlot", kInterval, kInterval},
                       WakeCase{"InputInTheSecondSkippedSlot", kInterval + microseconds(1), 2 * kInterval},
-                      WakeCase{"TheWaitRanOut", 2 * kInterval, 2 * kInterval},
-                      WakeCase{"AWakeLateForAll", 2 * kInterval + microseconds(4000), 2 * kInterval}),
+                      WakeCase{"InputInTheThirdSkippedSlot", 2 * kInterval + microseconds(1), 3 * kInterval},
+                      WakeCase{"TheWaitRanOut", 3 * kInterval, 3 * kInterval},
+                      WakeCase{"AWakeLateForAll", 3 * kInterval + microseconds(4000), 3 * kInterval}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FramePacerWait, ReadableInputEndsTheWaitAndNoInputWaitsItOut) {
