@@ -301,5 +301,82 @@ TEST(Backdrop, RecentFramesChooseIndexAndRegions) {
   EXPECT_FALSE(b.steady());
 }
 
+// The regions and steadiness a frame sees are those of the frames remembered at that moment,
+// however boxes come, repeat and leave: each frame's are held against the remembered frames'
+// boxes padded and merged afresh (a cat swaying in place, a glow pulsing across grid lines,
+// a one-off spark far off that must leave the regions when its frame is forgotten, a change
+// that joins two regions for a while).
+TEST(Backdrop, RegionsFollowTheFramesRemembered) {
+  auto padded = [](const IRectPx& r) {
+    auto down = [](int v) { return v >= 0 ? v / 16 * 16 : -((-v + 15) / 16 * 16); };
+    const int x0 = down(r.x - 8), y0 = down(r.y - 8), x1 = -down(-(r.x + r.w + 8)), y1 = -down(-(r.y + r.h + 8));
+    return IRectPx{x0, y0, x1 - x0, y1 - y0};
+  };
+  auto overlap = [](const IRectPx& a, const IRectPx& b) { return !a.Intersect(b).empty(); };
+  auto merged = [&](const std::vector<std::vector<IRectPx>>& frames) {
+    std::vector<IRectPx> out;
+    for (const auto& f : frames) {
+      for (const IRectPx& r : f) out.push_back(padded(r));
+    }
+    for (bool joined = true; joined;) {
+      joined = false;
+      for (std::size_t i = 0; i < out.size() && !joined; ++i) {
+        for (std::size_t j = i + 1; j < out.size() && !joined; ++j) {
+          if (!overlap(out[i], out[j])) continue;
+          const int x0 = std::min(out[i].x, out[j].x), y0 = std::min(out[i].y, out[j].y);
+          const int x1 = std::max(out[i].x + out[i].w, out[j].x + out[j].w);
+          const int y1 = std::max(out[i].y + out[i].h, out[j].y + out[j].h);
+          out[i] = {x0, y0, x1 - x0, y1 - y0};
+          out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
+          joined = true;
+        }
+      }
+    }
+    std::sort(out.begin(), out.end(), [](const IRectPx& l, const IRectPx& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
+    return out;
+  };
+  auto inside = [](const IRectPx& a, const IRectPx& c) {
+    return a.x >= c.x && a.y >= c.y && a.x + a.w <= c.x + c.w && a.y + a.h <= c.y + c.h;
+  };
+  const IRectPx screen{0, 0, 450, 800};
+  Backdrop b;
+  std::vector<std::vector<IRectPx>> remembered;
+  int steady = 0, joined = 0, sparks_gone = 0;
+  for (int f = 0; f < 400; ++f) {
+    std::vector<IRectPx> changed = {{77 + f % 3, 627, 83, 93 + f % 5},                       // a cat
+                                    {154 - (f / 7) % 4, 155 - (f / 5) % 6, 142 + (f / 5) % 6, 244}};  // a glow
+    if (f % 97 == 40) changed.push_back({400, 20 + f % 13, 6, 6});                          // a spark
+    if (f >= 200 && f < 210) changed.push_back({150, 380, 20, 260});                         // joins them
+    const auto before = merged(remembered);
+    bool in = !remembered.empty();
+    for (const IRectPx& a : changed) {
+      in = in && std::any_of(before.begin(), before.end(), [&](const IRectPx& c) { return inside(a, c); });
+    }
+    steady = in ? steady + 1 : 0;
+    b.Note(7, changed);
+    remembered.push_back(changed);
+    if (remembered.size() > Backdrop::kFrames) remembered.erase(remembered.begin());
+    std::vector<IRectPx> regions;
+    b.WantedRegions(screen, &regions);
+    std::sort(regions.begin(), regions.end(), [](const IRectPx& l, const IRectPx& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
+    const auto want = merged(remembered);
+    ASSERT_EQ(regions, want) << "frame " << f;
+    ASSERT_EQ(b.steady(), steady >= Backdrop::kSteadyFrames) << "frame " << f;
+    auto holds = [&](int x, int y) {
+      return std::count_if(want.begin(), want.end(), [&](const IRectPx& r) { return inside({x, y, 1, 1}, r); });
+    };
+    joined += std::any_of(want.begin(), want.end(), [&](const IRectPx& r) {
+      return inside({80, 630, 1, 1}, r) && inside({160, 160, 1, 1}, r);
+    });
+    const int since_spark = (f - 40) % 97;
+    if (f >= 40 && since_spark == static_cast<int>(Backdrop::kFrames) - 1) {
+      EXPECT_EQ(holds(402, 30), 1) << "frame " << f;
+    }
+    if (f >= 40 && since_spark == static_cast<int>(Backdrop::kFrames)) sparks_gone += holds(402, 30) == 0;
+  }
+  EXPECT_EQ(joined, 10 + static_cast<int>(Backdrop::kFrames) - 1) << "the joining change held the regions together while remembered";
+  EXPECT_EQ(sparks_gone, 4) << "each spark left the regions with its frame";
+}
+
 }  // namespace
 }  // namespace engine
