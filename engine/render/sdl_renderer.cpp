@@ -488,6 +488,89 @@ constexpr std::size_t kMaxAreas = 8;
 // A backdrop covers at most this fraction (1/n) of the screen: it is for the few small
 // things that keep moving, and it costs memory.
 constexpr long long kMostBackdrop = 4;
+// What one more area costs, in pixels redrawn: each flushes SDL's queue, sets its clips and
+// draws every command over it once more. An area is cut into bands only where a cut saves
+// more pixels than that.
+constexpr long long kBandCost = 1024;
+// An area made of more changes than this is drawn as it is: working out its bands would cost
+// more than they save.
+constexpr std::size_t kMostPieces = 64;
+
+// A horizontal band of an area; `glued`: a command drawn only whole crosses its lower edge, so
+// it goes with the next band.
+struct Band {
+  int y0 = 0, y1 = 0, x0 = 0, x1 = 0;
+  bool glued = false;
+  long long waste = 0;  // joined with the next band: the pixels the join adds
+  long long area() const { return static_cast<long long>(x1 - x0) * (y1 - y0); }
+};
+
+Band Joined(const Band& a, const Band& b) {
+  return {std::min(a.y0, b.y0), std::max(a.y1, b.y1), std::min(a.x0, b.x0), std::max(a.x1, b.x1), b.glued, 0};
+}
+
+// Cuts `area` across into at most `most` bands, each as wide as the changes that cross it,
+// where the cut saves more than the extra area costs (a zig-zag column of glows covers much
+// less than its bounding box), and appends them to `out`. `pieces`: the changes in it;
+// `whole`: the boxes of the commands in it drawn only whole, which no band cuts. The bands
+// cover every piece and lie inside the area. `edges`, `bands`: kept lists.
+void CutIntoBands(const Box& area, const std::vector<Box>& pieces, const std::vector<Box>& whole, std::size_t most,
+                  std::vector<int>& edges, std::vector<Band>& bands, std::vector<Box>* out) {
+  if (most <= 1 || pieces.size() < 2 || pieces.size() + whole.size() > kMostPieces || area.area() < 2 * kBandCost) {
+    out->push_back(area);
+    return;
+  }
+  // Slabs between the pieces' top and bottom edges: each piece crosses a slab whole or not at all.
+  edges.clear();
+  for (const std::vector<Box>* boxes : {&pieces, &whole}) {
+    for (const Box& b : *boxes) {
+      edges.push_back(b.y0);
+      edges.push_back(b.y1);
+    }
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  bands.clear();
+  for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
+    Band band{edges[k], edges[k + 1], area.x1, area.x0, false};
+    for (const std::vector<Box>* boxes : {&pieces, &whole}) {
+      for (const Box& b : *boxes) {
+        if (b.y0 >= band.y1 || b.y1 <= band.y0) continue;
+        band.x0 = std::min(band.x0, b.x0);
+        band.x1 = std::max(band.x1, b.x1);
+      }
+    }
+    if (band.x0 >= band.x1) continue;  // nothing crosses it
+    for (const Box& b : whole) band.glued = band.glued || (b.y0 < band.y1 && b.y1 > band.y1);
+    if (!bands.empty() && bands.back().glued) {
+      bands.back() = Joined(bands.back(), band);
+    } else {
+      bands.push_back(band);
+    }
+  }
+  // Neighbours joined, the cheapest join first, while there are too many bands or a join
+  // wastes less than an area costs. waste[i]: what joining band i and the next one wastes.
+  auto waste = [&](std::size_t i) {
+    return Joined(bands[i], bands[i + 1]).area() - bands[i].area() - bands[i + 1].area();
+  };
+  for (std::size_t i = 0; i + 1 < bands.size(); ++i) bands[i].waste = waste(i);
+  while (bands.size() > 1) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i + 1 < bands.size(); ++i) {
+      if (bands[i].waste < bands[best].waste) best = i;
+    }
+    if (bands.size() <= most && bands[best].waste > kBandCost) break;
+    bands[best] = Joined(bands[best], bands[best + 1]);
+    bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(best) + 1);
+    if (best + 1 < bands.size()) bands[best].waste = waste(best);
+    if (best > 0) bands[best - 1].waste = waste(best - 1);
+  }
+  if (bands.size() == 1) {
+    out->push_back(area);
+    return;
+  }
+  for (const Band& b : bands) out->push_back(Intersect({b.x0, b.y0, b.x1, b.y1}, area));
+}
 
 }  // namespace
 
@@ -655,6 +738,12 @@ void SdlRenderer::Submit(const DrawList& list) {
 struct SdlRenderer::ChangeLists {
   std::vector<Box> areas;
   std::vector<Box> raw;              // the areas before they grew, or the backdrop's regions
+  std::vector<Box> parts;            // the changed boxes the areas were made of
+  std::vector<Box> pieces, whole;    // an area's parts and commands drawn only whole in it
+  std::vector<Box> cut;              // the areas cut into bands
+  std::vector<std::size_t> order;    // the areas, largest first
+  std::vector<int> edges;
+  std::vector<Band> bands;
   std::vector<IRectPx> noted;        // the areas as the backdrop takes them
   std::vector<Box> bounds;           // of the list being drawn
   std::vector<std::size_t> whole_only;  // the commands drawn only whole, that reach the screen
@@ -677,6 +766,7 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
   // apart (two cats on either side) stay apart.
   std::vector<Box>& areas = work.areas;
   areas.clear();
+  work.parts.clear();
   auto add = [&](const Box& b) {
     if (b.empty()) return;
     if (!areas.empty() && !Intersect(areas.back(), b).empty()) {
@@ -715,8 +805,12 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     const DrawCommand* now = i < list.commands.size() ? &list.commands[i] : nullptr;
     if (now != nullptr && same[i]) continue;
     only_ambient = only_ambient && (was == nullptr || was->ambient) && (now == nullptr || now->ambient);
-    if (was != nullptr) add(old_boxes ? work.last_bounds[i] : Bounds(*was, last_, screen, cut, turned_ours, Stretches()));
+    const Box before = was != nullptr ? (old_boxes ? work.last_bounds[i] : Bounds(*was, last_, screen, cut, turned_ours, Stretches())) : Box{};
+    if (was != nullptr) add(before);
     if (now != nullptr) add(bounds[i]);
+    // One part for both: a pulsing or swaying command's two boxes nearly coincide.
+    const Box part = Union(before, now != nullptr ? bounds[i] : Box{});
+    if (!part.empty()) work.parts.push_back(part);
   }
   // From here on the boxes are this list's, which Submit keeps as the last list.
   work.last_bounds.swap(bounds);
@@ -809,6 +903,35 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
       over = false;
       backdrop_.Start(wanted, key);
     }
+  }
+  // Areas whose changes overlap only a little are cut into bands, so that what is drawn
+  // under and over the changes (the copy from the backdrop, a dim fill over everything)
+  // covers about their union rather than its bounding box. Not on a frame that keeps a
+  // backdrop: that draws its regions whole.
+  if (cut_areas_ && !keep && areas.size() < kMaxAreas) {
+    const std::size_t whole_from = over ? backdrop_.index() : 0;
+    std::vector<std::size_t>& order = work.order;
+    order.resize(areas.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return areas[a].area() > areas[b].area(); });
+    std::size_t spare = kMaxAreas - areas.size();
+    work.cut.clear();
+    for (const std::size_t k : order) {
+      const Box& area = areas[k];
+      work.pieces.clear();
+      for (const Box& p : work.parts) {
+        const Box in = Intersect(p, area);
+        if (!in.empty()) work.pieces.push_back(in);
+      }
+      work.whole.clear();
+      for (const std::size_t i : whole_only) {
+        if (i >= whole_from && !Intersect(boxes[i], area).empty()) work.whole.push_back(Intersect(boxes[i], area));
+      }
+      const std::size_t had = work.cut.size();
+      CutIntoBands(area, work.pieces, work.whole, spare + 1, work.edges, work.bands, &work.cut);
+      spare -= work.cut.size() - had - 1;
+    }
+    areas.swap(work.cut);
   }
   changed_areas_.clear();
   ambient_only_ = only_ambient;
