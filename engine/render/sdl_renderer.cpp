@@ -386,9 +386,12 @@ bool SameCommand(const DrawCommand& a, const DrawList& la, const DrawCommand& b,
 // The last command that paints every pixel of the screen with no regard for what is under it
 // (an opaque fill, or an opaque picture copied 1:1 over it all), or 0: nothing before it
 // can show, so drawing starts there. The cover over a scene change is one.
-std::size_t FirstShown(const DrawList& list, const Box& screen) {
-  if (list.clear.a != 255) return 0;
-  for (std::size_t i = list.commands.size(); i-- > 0;) {
+constexpr std::size_t kNone = ~std::size_t{0};
+
+// The last such cover at `from` or above it, or kNone.
+std::size_t LastCover(const DrawList& list, const Box& screen, std::size_t from) {
+  if (list.clear.a != 255) return kNone;
+  for (std::size_t i = list.commands.size(); i-- > from;) {
     const DrawCommand& c = list.commands[i];
     if (c.color.a != 255 || !ClipsExactly(c, false)) continue;
     if (c.clipped && !Inside(screen, FromRect(c.clip))) continue;
@@ -404,7 +407,12 @@ std::size_t FirstShown(const DrawList& list, const Box& screen) {
       return i;
     }
   }
-  return 0;
+  return kNone;
+}
+
+std::size_t FirstShown(const DrawList& list, const Box& screen) {
+  const std::size_t i = LastCover(list, screen, 0);
+  return i == kNone ? 0 : i;
 }
 
 // Where the renderer's clip lets direct drawing into `target` change pixels. What SDL has
@@ -752,6 +760,7 @@ struct SdlRenderer::ChangeLists {
   // for (the drawn count then) and with the same screen and ways of copying.
   std::vector<Box> last_bounds;
   std::uint64_t last_drawn = ~std::uint64_t{0};
+  std::size_t last_shown = 0;  // FirstShown of `last_`
   Box last_screen;
   bool last_cut = false, last_turned_ours = false;
 };
@@ -824,10 +833,15 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     for (const Box& b : areas) all = Union(all, b);
     areas.assign(1, all);
   }
-  const std::size_t first = draw_hidden_ ? 0 : FirstShown(list, screen);
   // The lowest command that is not the last list's command at its place: everything under
   // it drew the same pixels as in the last frame.
   const std::size_t lowest = static_cast<std::size_t>(std::find(same.begin(), same.end(), 0) - same.begin());
+  // A cover is looked for among the commands that changed; under them the last list's holds
+  // while its boxes do (the same screen, clear colour and commands there).
+  std::size_t shown = LastCover(list, screen, lowest);
+  if (shown == kNone) shown = old_boxes && work.last_shown < lowest ? work.last_shown : FirstShown(list, screen);
+  work.last_shown = shown;
+  const std::size_t first = draw_hidden_ ? 0 : shown;
   SDL_Surface* target = DrawTarget();
   const Backdrop::Key key{target, target != nullptr && target->format != nullptr ? target->format->format : 0u,
                           screen.x1, screen.y1, list.clear, first, DrawingWays()};
