@@ -814,8 +814,11 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     const DrawCommand* now = i < list.commands.size() ? &list.commands[i] : nullptr;
     if (now != nullptr && same[i]) continue;
     only_ambient = only_ambient && (was == nullptr || was->ambient) && (now == nullptr || now->ambient);
-    const Box before = was != nullptr ? (old_boxes ? work.last_bounds[i] : Bounds(*was, last_, screen, cut, turned_ours, Stretches())) : Box{};
-    if (was != nullptr) add(before);
+    Box before;
+    if (was != nullptr) {
+      before = old_boxes ? work.last_bounds[i] : Bounds(*was, last_, screen, cut, turned_ours, Stretches());
+      add(before);
+    }
     if (now != nullptr) add(bounds[i]);
     // One part for both: a pulsing or swaying command's two boxes nearly coincide.
     const Box part = Union(before, now != nullptr ? bounds[i] : Box{});
@@ -927,7 +930,8 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     std::vector<std::size_t>& order = work.order;
     order.resize(areas.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return areas[a].area() > areas[b].area(); });
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return areas[a].area() > areas[b].area(); });
     std::size_t spare = kMaxAreas - areas.size();
     work.cut.clear();
     for (const std::size_t k : order) {

@@ -469,7 +469,8 @@ TEST(Backdrop, RegionsFollowTheFramesRemembered) {
         }
       }
     }
-    std::sort(out.begin(), out.end(), [](const IRectPx& l, const IRectPx& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
+    std::sort(out.begin(), out.end(),
+              [](const IRectPx& l, const IRectPx& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
     return out;
   };
   auto inside = [](const IRectPx& a, const IRectPx& c) {
@@ -495,7 +496,8 @@ TEST(Backdrop, RegionsFollowTheFramesRemembered) {
     if (remembered.size() > Backdrop::kFrames) remembered.erase(remembered.begin());
     std::vector<IRectPx> regions;
     b.WantedRegions(screen, &regions);
-    std::sort(regions.begin(), regions.end(), [](const IRectPx& l, const IRectPx& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
+    std::sort(regions.begin(), regions.end(),
+              [](const IRectPx& l, const IRectPx& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
     const auto want = merged(remembered);
     ASSERT_EQ(regions, want) << "frame " << f;
     ASSERT_EQ(b.steady(), steady >= Backdrop::kSteadyFrames) << "frame " << f;
@@ -511,7 +513,8 @@ TEST(Backdrop, RegionsFollowTheFramesRemembered) {
     }
     if (f >= 40 && since_spark == static_cast<int>(Backdrop::kFrames)) sparks_gone += holds(402, 30) == 0;
   }
-  EXPECT_EQ(joined, 10 + static_cast<int>(Backdrop::kFrames) - 1) << "the joining change held the regions together while remembered";
+  EXPECT_EQ(joined, 10 + static_cast<int>(Backdrop::kFrames) - 1)
+      << "the joining change held the regions together while remembered";
   EXPECT_EQ(sparks_gone, 4) << "each spark left the regions with its frame";
 }
 
