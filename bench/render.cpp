@@ -444,6 +444,100 @@ void BM_CatsOverAStillBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_CatsOverAStillBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// Stage 1's idle board as the tutorial leaves it, into a 450 x 800 software surface laid out
+// as the window's under X: a still stack (a full-screen picture, 120 bubbles) under a hint
+// glow over 16 bubbles in a zig-zag column two cells wide (one 42 x 42 picture, see-through,
+// its size pulsing every frame, drawn from kept stretched pictures), two cats of four turned
+// parts each swaying a little, and over everything the tutorial's dim, four fills round a
+// hole. Arg 0: each changed area drawn from the clear colour up; arg 1: over the kept pixels
+// of the still stack; arg 2: arg 1 with each area drawn whole, not cut into bands round the
+// glows. Items: frames.
+void BM_GlowColumnUnderADimFill(benchmark::State& state) {
+  auto renderer = SdlRenderer::CreateOffscreen({450, 800}, SDL_PIXELFORMAT_RGB888);
+  if (!renderer) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  renderer->keepBackdrop(state.range(0) != 0);
+  renderer->cutAreas(state.range(0) != 2);
+  auto picture = [&](int w, int h, int clear, int seed) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < w; ++x) {
+        const bool edge = x < clear || y < clear || x >= w - clear || y >= h - clear;
+        const Uint32 a = edge ? 0u : static_cast<Uint32>(160 + (x + y + seed) % 96);
+        row[x] = a << 24 | static_cast<Uint32>((x * 3 + seed) % 256) << 16 | static_cast<Uint32>((y * 5) % 256) << 8 | 0x80u;
+      }
+    }
+    auto t = renderer->CreateTexture(s);
+    SDL_FreeSurface(s);
+    return t;
+  };
+  std::shared_ptr<Texture> back = picture(450, 800, 0, 1), bubble = picture(40, 40, 4, 5), glow = picture(42, 42, 2, 9),
+                           body = picture(40, 34, 4, 6), head = picture(44, 40, 4, 7), tail = picture(20, 32, 3, 8),
+                           paw = picture(18, 14, 2, 10);
+  auto copy = [](DrawList& list, const std::shared_ptr<Texture>& t, FRectPx dst, float angle = 0, Rgba8 color = {}) {
+    DrawCommand c;
+    c.texture = t.get();
+    c.texture_id = t->id();
+    c.src = {0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())};
+    c.dst = dst;
+    c.angle = angle;
+    c.color = color;
+    c.ambient = angle != 0 || color.a != 255;
+    list.commands.push_back(c);
+    list.textures.push_back(t);
+  };
+  auto fill = [](DrawList& list, FRectPx dst) {
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::Fill;
+    c.dst = dst;
+    c.color = {20, 10, 36, 168};
+    list.commands.push_back(c);
+  };
+  int frame = 0;
+  auto build = [&] {
+    DrawList list;
+    copy(list, back, {0, 0, 450, 800});
+    for (int i = 0; i < 120; ++i) copy(list, bubble, {45.0f + (i % 9) * 36, 150.0f + (i / 9) * 31, 40, 40});
+    // The column: eight rows 28 pixels apart, two glows a row 32 apart, the pair stepping
+    // 16 pixels left for four rows and back.
+    const float size = 44 + 3 * std::sin(static_cast<float>(frame) * 0.35f);
+    const float left[8] = {240, 225, 209, 193, 177, 193, 209, 225};
+    for (int r = 0; r < 8; ++r) {
+      for (const float dx : {0.0f, 32.0f}) {
+        const float cx = left[r] + dx, cy = 178.5f + 28.1f * static_cast<float>(r);
+        copy(list, glow, {cx - size / 2, cy - size / 2, size, size}, 0, {255, 255, 191, 242});
+      }
+    }
+    const float sway = static_cast<float>(frame % 8) * 0.5f;
+    for (const float cx : {80.0f, 312.0f}) {
+      copy(list, tail, {cx + 44, cx < 100 ? 672.0f : 686.0f, 20, 32}, 4 - sway);
+      copy(list, body, {cx + 8, cx < 100 ? 666.0f : 680.0f, 40, 34}, -2 + sway);
+      copy(list, paw, {cx + 18, cx < 100 ? 690.0f : 704.0f, 18, 14}, 1 + sway);
+      copy(list, head, {cx + 6, cx < 100 ? 632.0f : 646.0f, 44, 40}, 3 - sway);
+    }
+    fill(list, {0, 0, 450, 531});
+    fill(list, {0, 681, 450, 119});
+    fill(list, {0, 531, 150, 150});
+    fill(list, {300, 531, 150, 150});
+    return list;
+  };
+  for (int i = 0; i < 24; ++i, ++frame) renderer->Submit(build());  // settled, the stretches kept
+  for (auto _ : state) {
+    renderer->Submit(build());
+    SDL_RenderFlush(renderer->sdlRenderer());
+    ++frame;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["partial"] = static_cast<double>(renderer->partialFrames());
+  state.counters["over_backdrop"] = static_cast<double>(renderer->backdropAreas());
+  state.counters["repainted_px"] = static_cast<double>(renderer->repaintedPixels());
+  state.counters["areas"] = static_cast<double>(renderer->repaintedAreas());
+}
+BENCHMARK(BM_GlowColumnUnderADimFill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 // An idle screen in a real window (run under Xvfb or a desktop): 600 frames, about 10 s at
 // 60 frames a second. CPU time over real time is the idle cost of one core.
 void BM_IdleWindow600Frames(benchmark::State& state) {

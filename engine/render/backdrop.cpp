@@ -73,6 +73,7 @@ void Backdrop::Note(std::size_t lowest, const std::vector<IRectPx>& changed) {
   }
   steady_ = inside ? steady_ + 1 : 0;
   Seen& seen = seen_[seen_next_];
+  if (seen_count_ == kFrames) Count(seen, -1);  // the oldest frame makes way
   seen.lowest = lowest;
   seen.count = 0;
   if (changed.size() > kAreas) {
@@ -82,8 +83,28 @@ void Backdrop::Note(std::size_t lowest, const std::vector<IRectPx>& changed) {
   } else {
     for (const IRectPx& a : changed) seen.changed[seen.count++] = a;
   }
+  Count(seen, +1);
   seen_next_ = (seen_next_ + 1) % kFrames;
   seen_count_ = std::min(seen_count_ + 1, kFrames);
+}
+
+void Backdrop::Count(const Seen& seen, int by) {
+  for (std::size_t k = 0; k < seen.count; ++k) {
+    const IRectPx box = Padded(seen.changed[k]);
+    if (box.empty()) continue;
+    auto it = std::find_if(padded_.begin(), padded_.end(), [&](const Counted& c) { return c.box == box; });
+    if (it == padded_.end()) {
+      if (by < 0) continue;  // not counted in (cannot happen: every frame counted out was counted in)
+      padded_.push_back({box, 0});
+      it = padded_.end() - 1;
+      clusters_hold_ = false;
+    }
+    it->times += by;
+    if (it->times <= 0) {
+      padded_.erase(it);
+      clusters_hold_ = false;
+    }
+  }
 }
 
 std::size_t Backdrop::wantedIndex() const {
@@ -94,26 +115,27 @@ std::size_t Backdrop::wantedIndex() const {
 
 const std::vector<IRectPx>& Backdrop::Clusters() const {
   std::vector<IRectPx>& clusters = clusters_;
+  if (clusters_hold_) return clusters;
   clusters.clear();
   auto overlap = [](const IRectPx& a, const IRectPx& b) { return !a.Intersect(b).empty(); };
-  for (std::size_t f = 0; f < seen_count_; ++f) {
-    for (std::size_t k = 0; k < seen_[f].count; ++k) {
-      IRectPx box = Padded(seen_[f].changed[k]);
-      if (box.empty()) continue;
-      // Joined with every cluster it overlaps, and those with what they then overlap.
-      for (bool grew = true; grew;) {
-        grew = false;
-        for (std::size_t i = 0; i < clusters.size(); ++i) {
-          if (!overlap(clusters[i], box)) continue;
-          box = Union(box, clusters[i]);
-          clusters.erase(clusters.begin() + static_cast<std::ptrdiff_t>(i));
-          grew = true;
-          break;
-        }
+  // Each box joins every cluster it overlaps, and those what they then overlap, so the
+  // clusters stay apart whatever the order of the boxes (and a box seen twice adds nothing):
+  // the distinct boxes make the same clusters as every frame's boxes would.
+  for (const Counted& counted : padded_) {
+    IRectPx box = counted.box;
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (std::size_t i = 0; i < clusters.size(); ++i) {
+        if (!overlap(clusters[i], box)) continue;
+        box = Union(box, clusters[i]);
+        clusters.erase(clusters.begin() + static_cast<std::ptrdiff_t>(i));
+        grew = true;
+        break;
       }
-      clusters.push_back(box);
     }
+    clusters.push_back(box);
   }
+  clusters_hold_ = true;
   return clusters;
 }
 
@@ -127,6 +149,8 @@ void Backdrop::WantedRegions(const IRectPx& screen, std::vector<IRectPx>* region
 
 void Backdrop::Reset() {
   seen_count_ = seen_next_ = 0;
+  padded_.clear();
+  clusters_hold_ = false;
   steady_ = 0;
   kept_ = false;
 }

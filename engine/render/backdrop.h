@@ -87,8 +87,19 @@ class Backdrop {
     std::size_t count = 0;
   };
   // The recent frames' changes, padded and merged (kept, so that a frame allocates nothing).
+  // Worked out again only when a padded box comes or goes: a still board's changes fall
+  // into the same few grid boxes frame after frame.
   const std::vector<IRectPx>& Clusters() const;
+  // Counts the padded boxes of `seen` in (+1) or out (-1) of `padded_`.
+  void Count(const Seen& seen, int by);
   mutable std::vector<IRectPx> clusters_;
+  mutable bool clusters_hold_ = false;
+  // The distinct padded boxes of the remembered frames, each with the times it is among them.
+  struct Counted {
+    IRectPx box;
+    int times = 0;
+  };
+  std::vector<Counted> padded_;
   std::array<Seen, kFrames> seen_{};
   std::size_t seen_count_ = 0, seen_next_ = 0;
   int steady_ = 0;

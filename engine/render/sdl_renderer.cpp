@@ -386,9 +386,12 @@ bool SameCommand(const DrawCommand& a, const DrawList& la, const DrawCommand& b,
 // The last command that paints every pixel of the screen with no regard for what is under it
 // (an opaque fill, or an opaque picture copied 1:1 over it all), or 0: nothing before it
 // can show, so drawing starts there. The cover over a scene change is one.
-std::size_t FirstShown(const DrawList& list, const Box& screen) {
-  if (list.clear.a != 255) return 0;
-  for (std::size_t i = list.commands.size(); i-- > 0;) {
+constexpr std::size_t kNone = ~std::size_t{0};
+
+// The last such cover at `from` or above it, or kNone.
+std::size_t LastCover(const DrawList& list, const Box& screen, std::size_t from) {
+  if (list.clear.a != 255) return kNone;
+  for (std::size_t i = list.commands.size(); i-- > from;) {
     const DrawCommand& c = list.commands[i];
     if (c.color.a != 255 || !ClipsExactly(c, false)) continue;
     if (c.clipped && !Inside(screen, FromRect(c.clip))) continue;
@@ -404,7 +407,12 @@ std::size_t FirstShown(const DrawList& list, const Box& screen) {
       return i;
     }
   }
-  return 0;
+  return kNone;
+}
+
+std::size_t FirstShown(const DrawList& list, const Box& screen) {
+  const std::size_t i = LastCover(list, screen, 0);
+  return i == kNone ? 0 : i;
 }
 
 // Where the renderer's clip lets direct drawing into `target` change pixels. What SDL has
@@ -488,6 +496,89 @@ constexpr std::size_t kMaxAreas = 8;
 // A backdrop covers at most this fraction (1/n) of the screen: it is for the few small
 // things that keep moving, and it costs memory.
 constexpr long long kMostBackdrop = 4;
+// What one more area costs, in pixels redrawn: each flushes SDL's queue, sets its clips and
+// draws every command over it once more. An area is cut into bands only where a cut saves
+// more pixels than that.
+constexpr long long kBandCost = 1024;
+// An area made of more changes than this is drawn as it is: working out its bands would cost
+// more than they save.
+constexpr std::size_t kMostPieces = 64;
+
+// A horizontal band of an area; `glued`: a command drawn only whole crosses its lower edge, so
+// it goes with the next band.
+struct Band {
+  int y0 = 0, y1 = 0, x0 = 0, x1 = 0;
+  bool glued = false;
+  long long waste = 0;  // joined with the next band: the pixels the join adds
+  long long area() const { return static_cast<long long>(x1 - x0) * (y1 - y0); }
+};
+
+Band Joined(const Band& a, const Band& b) {
+  return {std::min(a.y0, b.y0), std::max(a.y1, b.y1), std::min(a.x0, b.x0), std::max(a.x1, b.x1), b.glued, 0};
+}
+
+// Cuts `area` across into at most `most` bands, each as wide as the changes that cross it,
+// where the cut saves more than the extra area costs (a zig-zag column of glows covers much
+// less than its bounding box), and appends them to `out`. `pieces`: the changes in it;
+// `whole`: the boxes of the commands in it drawn only whole, which no band cuts. The bands
+// cover every piece and lie inside the area. `edges`, `bands`: kept lists.
+void CutIntoBands(const Box& area, const std::vector<Box>& pieces, const std::vector<Box>& whole, std::size_t most,
+                  std::vector<int>& edges, std::vector<Band>& bands, std::vector<Box>* out) {
+  if (most <= 1 || pieces.size() < 2 || pieces.size() + whole.size() > kMostPieces || area.area() < 2 * kBandCost) {
+    out->push_back(area);
+    return;
+  }
+  // Slabs between the pieces' top and bottom edges: each piece crosses a slab whole or not at all.
+  edges.clear();
+  for (const std::vector<Box>* boxes : {&pieces, &whole}) {
+    for (const Box& b : *boxes) {
+      edges.push_back(b.y0);
+      edges.push_back(b.y1);
+    }
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  bands.clear();
+  for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
+    Band band{edges[k], edges[k + 1], area.x1, area.x0, false};
+    for (const std::vector<Box>* boxes : {&pieces, &whole}) {
+      for (const Box& b : *boxes) {
+        if (b.y0 >= band.y1 || b.y1 <= band.y0) continue;
+        band.x0 = std::min(band.x0, b.x0);
+        band.x1 = std::max(band.x1, b.x1);
+      }
+    }
+    if (band.x0 >= band.x1) continue;  // nothing crosses it
+    for (const Box& b : whole) band.glued = band.glued || (b.y0 < band.y1 && b.y1 > band.y1);
+    if (!bands.empty() && bands.back().glued) {
+      bands.back() = Joined(bands.back(), band);
+    } else {
+      bands.push_back(band);
+    }
+  }
+  // Neighbours joined, the cheapest join first, while there are too many bands or a join
+  // wastes less than an area costs. waste[i]: what joining band i and the next one wastes.
+  auto waste = [&](std::size_t i) {
+    return Joined(bands[i], bands[i + 1]).area() - bands[i].area() - bands[i + 1].area();
+  };
+  for (std::size_t i = 0; i + 1 < bands.size(); ++i) bands[i].waste = waste(i);
+  while (bands.size() > 1) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i + 1 < bands.size(); ++i) {
+      if (bands[i].waste < bands[best].waste) best = i;
+    }
+    if (bands.size() <= most && bands[best].waste > kBandCost) break;
+    bands[best] = Joined(bands[best], bands[best + 1]);
+    bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(best) + 1);
+    if (best + 1 < bands.size()) bands[best].waste = waste(best);
+    if (best > 0) bands[best - 1].waste = waste(best - 1);
+  }
+  if (bands.size() == 1) {
+    out->push_back(area);
+    return;
+  }
+  for (const Band& b : bands) out->push_back(Intersect({b.x0, b.y0, b.x1, b.y1}, area));
+}
 
 }  // namespace
 
@@ -655,6 +746,12 @@ void SdlRenderer::Submit(const DrawList& list) {
 struct SdlRenderer::ChangeLists {
   std::vector<Box> areas;
   std::vector<Box> raw;              // the areas before they grew, or the backdrop's regions
+  std::vector<Box> parts;            // the changed boxes the areas were made of
+  std::vector<Box> pieces, whole;    // an area's parts and commands drawn only whole in it
+  std::vector<Box> cut;              // the areas cut into bands
+  std::vector<std::size_t> order;    // the areas, largest first
+  std::vector<int> edges;
+  std::vector<Band> bands;
   std::vector<IRectPx> noted;        // the areas as the backdrop takes them
   std::vector<Box> bounds;           // of the list being drawn
   std::vector<std::size_t> whole_only;  // the commands drawn only whole, that reach the screen
@@ -663,6 +760,7 @@ struct SdlRenderer::ChangeLists {
   // for (the drawn count then) and with the same screen and ways of copying.
   std::vector<Box> last_bounds;
   std::uint64_t last_drawn = ~std::uint64_t{0};
+  std::size_t last_shown = 0;  // FirstShown of `last_`
   Box last_screen;
   bool last_cut = false, last_turned_ours = false;
 };
@@ -677,6 +775,7 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
   // apart (two cats on either side) stay apart.
   std::vector<Box>& areas = work.areas;
   areas.clear();
+  work.parts.clear();
   auto add = [&](const Box& b) {
     if (b.empty()) return;
     if (!areas.empty() && !Intersect(areas.back(), b).empty()) {
@@ -715,8 +814,15 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     const DrawCommand* now = i < list.commands.size() ? &list.commands[i] : nullptr;
     if (now != nullptr && same[i]) continue;
     only_ambient = only_ambient && (was == nullptr || was->ambient) && (now == nullptr || now->ambient);
-    if (was != nullptr) add(old_boxes ? work.last_bounds[i] : Bounds(*was, last_, screen, cut, turned_ours, Stretches()));
+    Box before;
+    if (was != nullptr) {
+      before = old_boxes ? work.last_bounds[i] : Bounds(*was, last_, screen, cut, turned_ours, Stretches());
+      add(before);
+    }
     if (now != nullptr) add(bounds[i]);
+    // One part for both: a pulsing or swaying command's two boxes nearly coincide.
+    const Box part = Union(before, now != nullptr ? bounds[i] : Box{});
+    if (!part.empty()) work.parts.push_back(part);
   }
   // From here on the boxes are this list's, which Submit keeps as the last list.
   work.last_bounds.swap(bounds);
@@ -730,10 +836,15 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
     for (const Box& b : areas) all = Union(all, b);
     areas.assign(1, all);
   }
-  const std::size_t first = draw_hidden_ ? 0 : FirstShown(list, screen);
   // The lowest command that is not the last list's command at its place: everything under
   // it drew the same pixels as in the last frame.
   const std::size_t lowest = static_cast<std::size_t>(std::find(same.begin(), same.end(), 0) - same.begin());
+  // A cover is looked for among the commands that changed; under them the last list's holds
+  // while its boxes do (the same screen, clear colour and commands there).
+  std::size_t shown = LastCover(list, screen, lowest);
+  if (shown == kNone) shown = old_boxes && work.last_shown < lowest ? work.last_shown : FirstShown(list, screen);
+  work.last_shown = shown;
+  const std::size_t first = draw_hidden_ ? 0 : shown;
   SDL_Surface* target = DrawTarget();
   const Backdrop::Key key{target, target != nullptr && target->format != nullptr ? target->format->format : 0u,
                           screen.x1, screen.y1, list.clear, first, DrawingWays()};
@@ -809,6 +920,36 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
       over = false;
       backdrop_.Start(wanted, key);
     }
+  }
+  // Areas whose changes overlap only a little are cut into bands, so that what is drawn
+  // under and over the changes (the copy from the backdrop, a dim fill over everything)
+  // covers about their union rather than its bounding box. Not on a frame that keeps a
+  // backdrop: that draws its regions whole.
+  if (cut_areas_ && !keep && areas.size() < kMaxAreas) {
+    const std::size_t whole_from = over ? backdrop_.index() : 0;
+    std::vector<std::size_t>& order = work.order;
+    order.resize(areas.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return areas[a].area() > areas[b].area(); });
+    std::size_t spare = kMaxAreas - areas.size();
+    work.cut.clear();
+    for (const std::size_t k : order) {
+      const Box& area = areas[k];
+      work.pieces.clear();
+      for (const Box& p : work.parts) {
+        const Box in = Intersect(p, area);
+        if (!in.empty()) work.pieces.push_back(in);
+      }
+      work.whole.clear();
+      for (const std::size_t i : whole_only) {
+        if (i >= whole_from && !Intersect(boxes[i], area).empty()) work.whole.push_back(Intersect(boxes[i], area));
+      }
+      const std::size_t had = work.cut.size();
+      CutIntoBands(area, work.pieces, work.whole, spare + 1, work.edges, work.bands, &work.cut);
+      spare -= work.cut.size() - had - 1;
+    }
+    areas.swap(work.cut);
   }
   changed_areas_.clear();
   ambient_only_ = only_ambient;

@@ -73,6 +73,9 @@ class SdlRenderer final : public Renderer {
     for (const Area& a : changed_areas_) n += static_cast<long long>(a.w) * a.h;
     return n;
   }
+  // The rectangles the last drawn frame repainted, which Present sends on (one after a
+  // whole draw).
+  std::size_t repaintedAreas() const { return changed_areas_.size(); }
   // Draws what an opaque picture over the whole screen hides too, as drawing used to (a
   // reference picture for the tests).
   void drawHidden(bool on) { draw_hidden_ = on; }
@@ -97,6 +100,10 @@ class SdlRenderer final : public Renderer {
     if (!on) backdrop_.Reset();
   }
   const Backdrop& backdrop() const { return backdrop_; }
+  // Changed areas whose changes overlap only a little are cut across into bands that cover
+  // about the changes' union (on by default; off draws each area's bounding box, as it used
+  // to be, the reference the tests and benchmarks hold the bands against).
+  void cutAreas(bool on) { cut_areas_ = on; }
   // Areas drawn over the backdrop, and the times it was kept (taken again).
   std::uint64_t backdropAreas() const { return backdrop_frames_; }
   std::uint64_t backdropKeeps() const { return backdrop_keeps_; }
@@ -146,6 +153,7 @@ class SdlRenderer final : public Renderer {
   StretchCache stretch_;
   Backdrop backdrop_;
   bool use_backdrop_ = true;
+  bool cut_areas_ = true;
   bool repaint_next_ = false;  // the next Submit draws everything
   std::uint64_t backdrop_frames_ = 0, backdrop_keeps_ = 0;
   bool in_part_ = false;  // DrawChanges is drawing

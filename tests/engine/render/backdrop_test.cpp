@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -244,6 +245,142 @@ TEST(Backdrop, EveryFrameMatchesAWholeDraw) {
   }
 }
 
+// The idle board under the tutorial: a hint glow over 16 bubbles in a zig-zag column two
+// cells wide (each copy pulsing in size, so all change every frame), a cat swaying beside it,
+// and over everything a dim of four fills round a hole. The glows' boxes overlap only a
+// little, so the redraw covers about their union, not its bounding box; every frame is still
+// byte for byte a whole draw's, with and without the backdrop, as triangles (drawn only
+// whole) cross the column and the cat comes up against it.
+struct Board {
+  static constexpr PixelSize kBoard{450, 800};
+  std::unique_ptr<SdlRenderer> renderer;
+  std::shared_ptr<Texture> back, bubble, glow, part;
+  explicit Board(std::uint32_t format) : renderer(SdlRenderer::CreateOffscreen(kBoard, format)) {
+    if (!renderer) return;
+    auto make = [&](int w, int h, int seed) {
+      SDL_Surface* s = Pattern(w, h, seed);
+      auto t = renderer->CreateTexture(s);
+      SDL_FreeSurface(s);
+      return t;
+    };
+    back = make(kBoard.width, kBoard.height, 1);
+    bubble = make(40, 40, 5);
+    glow = make(42, 42, 9);
+    part = make(40, 34, 6);
+  }
+};
+
+struct BoardScene {
+  int frame = 0;
+  float cat_x = 80;
+  float tri_y = -100;  // triangles over the glows, under the dim (off screen at first)
+};
+
+// The glows' boxes: eight rows 28 pixels apart, two a row 32 apart, stepping left and back.
+std::vector<FRectPx> Glows(int frame) {
+  const float size = 44 + 3 * std::sin(static_cast<float>(frame) * 0.9f);
+  const float left[8] = {240, 225, 209, 193, 177, 193, 209, 225};
+  std::vector<FRectPx> glows;
+  for (int r = 0; r < 8; ++r) {
+    for (const float dx : {0.0f, 32.0f}) {
+      glows.push_back({left[r] + dx - size / 2, 178.5f + 28.1f * static_cast<float>(r) - size / 2, size, size});
+    }
+  }
+  return glows;
+}
+
+DrawList BuildBoard(const Board& b, const BoardScene& s) {
+  DrawList list;
+  list.clear = {30, 40, 50, 255};
+  AddCopy(list, b.back, {0, 0, 450, 800});
+  for (int i = 0; i < 60; ++i) AddCopy(list, b.bubble, {45.0f + (i % 9) * 36, 150.0f + (i / 9) * 31, 40, 40});
+  for (const FRectPx& g : Glows(s.frame)) AddCopy(list, b.glow, g, {255, 255, 191, 242}).ambient = true;
+  const float sway = static_cast<float>(s.frame % 6);
+  DrawCommand& body = AddCopy(list, b.part, {s.cat_x, 668, 40, 34});
+  body.angle = -2 + sway;
+  body.ambient = true;
+  DrawCommand& head = AddCopy(list, b.part, {s.cat_x + 6, 632, 44, 40});
+  head.angle = 3 - sway;
+  head.ambient = true;
+  AddTriangles(list, b.bubble, 190, s.tri_y);
+  for (const FRectPx& r : {FRectPx{0, 0, 450, 531}, FRectPx{0, 681, 450, 119}, FRectPx{0, 531, 150, 150},
+                           FRectPx{300, 531, 150, 150}}) {
+    DrawCommand f;
+    f.kind = DrawCommand::Kind::Fill;
+    f.dst = r;
+    f.color = {20, 10, 36, 168};
+    list.commands.push_back(f);
+  }
+  return list;
+}
+
+TEST(Backdrop, AGlowColumnUnderADimIsRedrawnOverItsUnion) {
+  struct Case {
+    const char* name;
+    bool backdrop, sdl_scaled;
+    std::uint32_t format;
+    bool tighter;  // the pulses cover much less than the boxes round the changes do
+  };
+  const Case cases[] = {{"over the backdrop", true, false, 0, true},
+                        {"from the clear colour up", false, false, 0, true},
+                        {"SDL's scaled copies, drawn only whole", true, true, 0, false},
+                        {"window byte order", true, false, SDL_PIXELFORMAT_ABGR8888, true}};
+  struct Step {
+    const char* what;
+    std::function<void(BoardScene&)> change;
+    bool pulse_only;  // only the glows and the cat change
+  };
+  std::vector<Step> steps;
+  auto pulse = [&](int n) {
+    for (int i = 0; i < n; ++i) steps.push_back({"the glows pulse", [](BoardScene&) {}, true});
+  };
+  steps.push_back({"first frame", [](BoardScene&) {}, false});
+  pulse(Backdrop::kSteadyFrames + 6);
+  steps.push_back({"triangles come over the column", [](BoardScene& s) { s.tri_y = 224.5f; }, false});
+  steps.push_back({"they move down across the glows' rows", [](BoardScene& s) { s.tri_y = 247; }, false});
+  steps.push_back({"they go", [](BoardScene& s) { s.tri_y = -100; }, false});
+  pulse(Backdrop::kSteadyFrames + 4);
+  steps.push_back({"the cat comes up against the column", [](BoardScene& s) { s.cat_x = 150; }, false});
+  pulse(Backdrop::kSteadyFrames + 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board kept(c.format), whole(c.format), boxed(c.format);
+    ASSERT_TRUE(kept.renderer && whole.renderer && boxed.renderer);
+    for (Board* b : {&kept, &boxed}) {
+      b->renderer->keepBackdrop(c.backdrop);
+      b->renderer->sdlScaledCopies(c.sdl_scaled);
+    }
+    boxed.renderer->cutAreas(false);
+    whole.renderer->sdlScaledCopies(true);
+    whole.renderer->drawHidden(true);
+    BoardScene scene;
+    int n = 0, tighter = 0;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::to_string(n++) + ": " + step.what);
+      ++scene.frame;
+      step.change(scene);
+      const std::uint64_t partial = kept.renderer->partialFrames();
+      kept.renderer->Submit(BuildBoard(kept, scene));
+      whole.renderer->Invalidate();
+      whole.renderer->Submit(BuildBoard(whole, scene));
+      const std::vector<Uint8> a = engine::testing::RendererPixels(*kept.renderer);
+      const std::vector<Uint8> w = engine::testing::RendererPixels(*whole.renderer);
+      ASSERT_EQ(a.size(), w.size());
+      ASSERT_TRUE(a == w) << "the frames differ";
+      EXPECT_LE(kept.renderer->repaintedAreas(), 8u);
+      boxed.renderer->Submit(BuildBoard(boxed, scene));
+      if (!step.pulse_only || n == 1) continue;
+      EXPECT_EQ(kept.renderer->partialFrames(), partial + 1);
+      EXPECT_LE(kept.renderer->repaintedPixels(), boxed.renderer->repaintedPixels());
+      tighter += kept.renderer->repaintedPixels() * 5 < boxed.renderer->repaintedPixels() * 4;
+    }
+    // Copies drawn only whole are never cut: most pulses then take the column whole.
+    if (c.tighter) {
+      EXPECT_GE(tighter, 3 * Backdrop::kSteadyFrames + 10) << "every pulse covers well under the boxes";
+    }
+  }
+}
+
 // Turned off, partial redraws draw every area from the clear colour up.
 TEST(Backdrop, TurnedOffDrawsTheUsualWay) {
   Target t;
@@ -299,6 +436,86 @@ TEST(Backdrop, RecentFramesChooseIndexAndRegions) {
   b.Reset();
   EXPECT_EQ(b.wantedIndex(), 0u);
   EXPECT_FALSE(b.steady());
+}
+
+// The regions and steadiness a frame sees are those of the frames remembered at that moment,
+// however boxes come, repeat and leave: each frame's are held against the remembered frames'
+// boxes padded and merged afresh (a cat swaying in place, a glow pulsing across grid lines,
+// a one-off spark far off that must leave the regions when its frame is forgotten, a change
+// that joins two regions for a while).
+TEST(Backdrop, RegionsFollowTheFramesRemembered) {
+  auto padded = [](const IRectPx& r) {
+    auto down = [](int v) { return v >= 0 ? v / 16 * 16 : -((-v + 15) / 16 * 16); };
+    const int x0 = down(r.x - 8), y0 = down(r.y - 8), x1 = -down(-(r.x + r.w + 8)), y1 = -down(-(r.y + r.h + 8));
+    return IRectPx{x0, y0, x1 - x0, y1 - y0};
+  };
+  auto overlap = [](const IRectPx& a, const IRectPx& b) { return !a.Intersect(b).empty(); };
+  auto merged = [&](const std::vector<std::vector<IRectPx>>& frames) {
+    std::vector<IRectPx> out;
+    for (const auto& f : frames) {
+      for (const IRectPx& r : f) out.push_back(padded(r));
+    }
+    for (bool joined = true; joined;) {
+      joined = false;
+      for (std::size_t i = 0; i < out.size() && !joined; ++i) {
+        for (std::size_t j = i + 1; j < out.size() && !joined; ++j) {
+          if (!overlap(out[i], out[j])) continue;
+          const int x0 = std::min(out[i].x, out[j].x), y0 = std::min(out[i].y, out[j].y);
+          const int x1 = std::max(out[i].x + out[i].w, out[j].x + out[j].w);
+          const int y1 = std::max(out[i].y + out[i].h, out[j].y + out[j].h);
+          out[i] = {x0, y0, x1 - x0, y1 - y0};
+          out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
+          joined = true;
+        }
+      }
+    }
+    std::sort(out.begin(), out.end(),
+              [](const IRectPx& l, const IRectPx& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
+    return out;
+  };
+  auto inside = [](const IRectPx& a, const IRectPx& c) {
+    return a.x >= c.x && a.y >= c.y && a.x + a.w <= c.x + c.w && a.y + a.h <= c.y + c.h;
+  };
+  const IRectPx screen{0, 0, 450, 800};
+  Backdrop b;
+  std::vector<std::vector<IRectPx>> remembered;
+  int steady = 0, joined = 0, sparks_gone = 0;
+  for (int f = 0; f < 400; ++f) {
+    std::vector<IRectPx> changed = {{77 + f % 3, 627, 83, 93 + f % 5},                       // a cat
+                                    {154 - (f / 7) % 4, 155 - (f / 5) % 6, 142 + (f / 5) % 6, 244}};  // a glow
+    if (f % 97 == 40) changed.push_back({400, 20 + f % 13, 6, 6});                          // a spark
+    if (f >= 200 && f < 210) changed.push_back({150, 380, 20, 260});                         // joins them
+    const auto before = merged(remembered);
+    bool in = !remembered.empty();
+    for (const IRectPx& a : changed) {
+      in = in && std::any_of(before.begin(), before.end(), [&](const IRectPx& c) { return inside(a, c); });
+    }
+    steady = in ? steady + 1 : 0;
+    b.Note(7, changed);
+    remembered.push_back(changed);
+    if (remembered.size() > Backdrop::kFrames) remembered.erase(remembered.begin());
+    std::vector<IRectPx> regions;
+    b.WantedRegions(screen, &regions);
+    std::sort(regions.begin(), regions.end(),
+              [](const IRectPx& l, const IRectPx& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
+    const auto want = merged(remembered);
+    ASSERT_EQ(regions, want) << "frame " << f;
+    ASSERT_EQ(b.steady(), steady >= Backdrop::kSteadyFrames) << "frame " << f;
+    auto holds = [&](int x, int y) {
+      return std::count_if(want.begin(), want.end(), [&](const IRectPx& r) { return inside({x, y, 1, 1}, r); });
+    };
+    joined += std::any_of(want.begin(), want.end(), [&](const IRectPx& r) {
+      return inside({80, 630, 1, 1}, r) && inside({160, 160, 1, 1}, r);
+    });
+    const int since_spark = (f - 40) % 97;
+    if (f >= 40 && since_spark == static_cast<int>(Backdrop::kFrames) - 1) {
+      EXPECT_EQ(holds(402, 30), 1) << "frame " << f;
+    }
+    if (f >= 40 && since_spark == static_cast<int>(Backdrop::kFrames)) sparks_gone += holds(402, 30) == 0;
+  }
+  EXPECT_EQ(joined, 10 + static_cast<int>(Backdrop::kFrames) - 1)
+      << "the joining change held the regions together while remembered";
+  EXPECT_EQ(sparks_gone, 4) << "each spark left the regions with its frame";
 }
 
 }  // namespace

@@ -158,6 +158,11 @@ TEST(PartialDraw, EveryFrameMatchesAWholeDrawPixelForPixel) {
       {"a copy moves as the window is repainted", [](Scene& s) { s.sprite_x = 115; s.sprite_y = 35; },
        true},
       {"the scaled copy moves under that copy", [](Scene& s) { s.scaled_x += 1.5f; }},
+      {"the cover comes back", [](Scene& s) { s.veiled = false; s.covered = true; }},
+      {"a copy moves under it", [](Scene& s) { s.sprite_x = 90; }},
+      // Nor does what it knew of the last list's cover.
+      {"the cover fades as the window is repainted", [](Scene& s) { s.cover_tint.a = 200; }, true},
+      {"the last fill comes back over it", [](Scene& s) { s.extra = true; }},
   };
   Scene scene;
   for (const Step& step : steps) {
@@ -180,10 +185,10 @@ TEST(PartialDraw, EveryFrameMatchesAWholeDrawPixelForPixel) {
                                << first / 4 % static_cast<std::size_t>(kSize.width) << ","
                                << first / 4 / static_cast<std::size_t>(kSize.width);
   }
-  // Most frames took the partial road; the first, the unchanged one and the five where the
-  // cover came, faded, came back or went or the veil came (the whole screen changed) could
-  // not, nor could the repainted one.
-  EXPECT_EQ(partial.renderer->partialFrames(), steps.size() - 8);
+  // Most frames took the partial road; the first, the unchanged one and the six where the
+  // cover came, faded, came back (twice) or went or the veil came (the whole screen changed)
+  // could not, nor could the two repainted ones.
+  EXPECT_EQ(partial.renderer->partialFrames(), steps.size() - 10);
   EXPECT_EQ(partial.renderer->skippedFrames(), 1u);
 }
 
