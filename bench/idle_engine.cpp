@@ -1,6 +1,7 @@
 // The engine's own fixed work on the largest normal board standing idle: one physics step
 // with its contact events (the aim dots touching cells), and one animate pass over the
-// board's animators. Arg 1 first sweeps 32 MB through the caches each time, as the software
+// board's animators. The physics step is measured on the first stage's board too, where
+// nearly every lasting pair has a hearer. Arg 1 first sweeps 32 MB through the caches each time, as the software
 // renderer's copies do between two frames of the game: the work then runs from memory.
 #include <benchmark/benchmark.h>
 
@@ -19,9 +20,9 @@ namespace {
 
 using bench::LargestNormalStage;
 
-// The largest board, opened and left until its opening has played out.
-void OpenIdleBoard(std::unique_ptr<engine::testing::Runner>& run) {
-  game_fixture::OpenGameScene(run, LargestNormalStage());
+// A board (the largest unless told), opened and left until its opening has played out.
+void OpenIdleBoard(std::unique_ptr<engine::testing::Runner>& run, int stage = LargestNormalStage()) {
+  game_fixture::OpenGameScene(run, stage);
   run->StepUntil(1200, [] { return GameSceneController() && GameSceneController()->tutorialFirstFlg; });
   run->Step(120);
 }
@@ -41,9 +42,9 @@ class Sweep {
   std::vector<unsigned char> bytes_;
 };
 
-void BM_IdleBoardPhysicsStep(benchmark::State& state) {
+void IdlePhysicsStep(benchmark::State& state, int stage) {
   std::unique_ptr<engine::testing::Runner> run;
-  OpenIdleBoard(run);
+  OpenIdleBoard(run, stage);
   auto* physics = run->app().GetSystem<engine::PhysicsSystem>();
   if (physics == nullptr) {
     state.SkipWithError("no physics");
@@ -58,7 +59,12 @@ void BM_IdleBoardPhysicsStep(benchmark::State& state) {
   }
   state.counters["colliders"] = static_cast<double>(physics->colliderCount());
 }
+
+void BM_IdleBoardPhysicsStep(benchmark::State& state) { IdlePhysicsStep(state, LargestNormalStage()); }
 BENCHMARK(BM_IdleBoardPhysicsStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_FirstStageIdlePhysicsStep(benchmark::State& state) { IdlePhysicsStep(state, 1); }
+BENCHMARK(BM_FirstStageIdlePhysicsStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_IdleBoardAnimate(benchmark::State& state) {
   std::unique_ptr<engine::testing::Runner> run;

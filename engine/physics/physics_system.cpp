@@ -97,6 +97,8 @@ PhysicsSystem::Pair MakePair(Collider* c1, Collider* c2, bool trigger) {
   p.b = b->GetInstanceID();
   p.ca = a;
   p.cb = b;
+  p.pa = a;
+  p.pb = b;
   p.trigger = trigger;
   return p;
 }
@@ -251,6 +253,7 @@ void PhysicsSystem::Register(Collider* c) {
 
 void PhysicsSystem::Unregister(Collider* c) {
   if (c->system_ != this) return;
+  ++colliders_gone_;
   DestroyFixture(*c);
   if (c->static_body_ != nullptr) {
     world_->DestroyBody(c->static_body_);
@@ -785,8 +788,14 @@ void PhysicsSystem::CollectPairs() {
     if (c->IsTouching() && c->IsEnabled()) current_.push_back(PairOf(c));
   }
   CollectKinematicTriggerPairs();
-  std::stable_sort(current_.begin(), current_.end(), KeyLess);
+  // A still board's pairs are the kept kinematic ones alone, found in order.
+  if (!std::is_sorted(current_.begin(), current_.end(), KeyLess)) {
+    std::stable_sort(current_.begin(), current_.end(), KeyLess);
+  }
   current_.erase(std::unique(current_.begin(), current_.end(), SameKey), current_.end());
+  // Every collider of these pairs is in the system now: each pair came from a fixture of
+  // this step or from the kept kinematic pairs, which any collider leaving makes stale.
+  for (Pair& p : current_) p.gone = colliders_gone_;
 }
 
 namespace {
@@ -835,6 +844,8 @@ void PhysicsSystem::CollectKinematicTriggerPairs() {
       world_->QueryAABB(&query, f->GetAABB(0));
     }
   }
+  // Kept in order, so that a step that finds nothing else needs no sort.
+  std::stable_sort(kinematic_pairs_.begin(), kinematic_pairs_.end(), KeyLess);
   current_.insert(current_.end(), kinematic_pairs_.begin(), kinematic_pairs_.end());
 }
 
@@ -889,14 +900,19 @@ void PhysicsSystem::Deliver() {
   }
 }
 
+Collider* PhysicsSystem::Side(const Pair& p, int side) const {
+  if (p.gone == colliders_gone_) return side == 0 ? p.pa : p.pb;
+  return side == 0 ? p.ca.get() : p.cb.get();
+}
+
 void PhysicsSystem::Prefetch(const std::vector<const Pair*>& pairs) {
   // Delivering a pair reads its colliders, their objects and the objects' transforms, one
   // after another: on a board that the drawing pushed out of the caches each read waits for
   // memory. Asked for ahead, a stage at a time for all pairs, those waits overlap.
   auto each = [&](auto&& fn) {
     for (const Pair* p : pairs) {
-      if (Collider* a = p->ca.get()) fn(*a);
-      if (Collider* b = p->cb.get()) fn(*b);
+      if (Collider* a = Side(*p, 0)) fn(*a);
+      if (Collider* b = Side(*p, 1)) fn(*b);
     }
   };
   each([](Collider& c) {
@@ -912,23 +928,43 @@ void PhysicsSystem::Prefetch(const std::vector<const Pair*>& pairs) {
     if (c.owner_ != nullptr) __builtin_prefetch(c.owner_);
   });
   each([](Collider& c) {
-    const GameObject& go = c.gameObject();
-    const Transform& t = go.transform();
-    __builtin_prefetch(&t);
-    t.PrefetchWorld();
-    __builtin_prefetch(go.components().data());
-    for (const auto& kept : c.stay_hearers_.list) {
-      for (const Ref<Behaviour>& r : kept) {
+    if (c.owner_ != nullptr) __builtin_prefetch(&c.owner_->gameObject());
+  });
+  // The rest only for pairs that someone hears: most of a board's lasting pairs (a cell
+  // under an aim dot) have no stay hook on either side.
+  for (const Pair* p : pairs) {
+    Collider* sides[2] = {Side(*p, 0), Side(*p, 1)};
+    if (sides[0] == nullptr || sides[1] == nullptr) continue;
+    if (!MayHearStay(*sides[0], p->trigger) && !MayHearStay(*sides[1], p->trigger)) continue;
+    for (Collider* c : sides) {
+      const GameObject& go = c->gameObject();
+      const Transform& t = go.transform();
+      __builtin_prefetch(&t);
+      t.PrefetchWorld();
+      __builtin_prefetch(go.components().data());
+      for (const Ref<Behaviour>& r : c->stay_hearers_.list[p->trigger ? 1 : 0]) {
         if (Behaviour* b = r.get()) __builtin_prefetch(b);
       }
     }
-  });
-  // The hooks most often look through the other object's components.
-  constexpr std::size_t kComponentsAhead = 8;
-  each([](Collider& c) {
-    const auto& comps = c.gameObject().components();
-    for (std::size_t i = 0; i < comps.size() && i < kComponentsAhead; ++i) __builtin_prefetch(comps[i].get());
-  });
+    // The hooks most often look through the other object's components.
+    constexpr std::size_t kComponentsAhead = 8;
+    for (Collider* c : sides) {
+      const auto& comps = c->gameObject().components();
+      for (std::size_t i = 0; i < comps.size() && i < kComponentsAhead; ++i) __builtin_prefetch(comps[i].get());
+    }
+  }
+}
+
+bool PhysicsSystem::MayHearStay(const Collider& self, bool trigger) const {
+  const Collider::StayHearers& h = self.stay_hearers_;
+  const int kind = trigger ? 1 : 0;
+  if (h.walks[kind] != 2 || !h.list[kind].empty()) return true;
+  const GameObject& go = self.gameObject();
+  if (h.self_version != go.componentsVersion()) return true;
+  const Rigidbody* body = BodyOf(self);
+  const GameObject* other = body != nullptr && &body->gameObject() != &go ? &body->gameObject() : nullptr;
+  if (other == nullptr) return h.body != 0;
+  return h.body != other->GetInstanceID() || h.body_version != other->componentsVersion();
 }
 
 namespace {
@@ -1007,6 +1043,9 @@ Rigidbody* PhysicsSystem::BodyOf(const Collider& c) const {
   // this delivery, and then the tree is asked. A delivered pair's colliders were synced in
   // this step, so that is rare.
   if (!topology_dirty_ && !c.owner_dirty_ && !c.shape_dirty_) {
+    // No watched transform went stale since the last pass over the colliders read them all:
+    // none of them moved or was moved in the tree, and the owner that pass left holds.
+    if (Transform::watchedMoves() == seen_moves_) return c.owner_;
     if (c.owner_ != nullptr) {
       if (ChainSignature(&c.transform(), &c.owner_->transform()) == c.signature_) return c.owner_;
     } else if (c.world_stamp_ != 0 && c.transform().worldStamp() == c.world_stamp_) {
@@ -1031,18 +1070,22 @@ void PhysicsSystem::DeliverPair(const Pair& p, int phase) {
   } borrow(targets_);
   std::vector<Ref<Behaviour>>& targets = borrow.list;
   for (int side = 0; side < 2; ++side) {
-    Collider* self = side == 0 ? p.ca.get() : p.cb.get();
-    Collider* other = side == 0 ? p.cb.get() : p.ca.get();
+    Collider* self = Side(p, side);
+    Collider* other = Side(p, 1 - side);
     // A collider taken out (disabled, deactivated, destroyed) hears nothing more of the pair.
-    if (self == nullptr || other == nullptr || self->system_ != this || other->system_ != this) return;
-    if (phase == kStay) StayTargets(*self, BodyOf(*self), p.trigger, targets);
-    else Targets(*self, BodyOf(*self), p.trigger, phase, targets);
+    if (self == nullptr || other == nullptr) return;
+    if (p.gone != colliders_gone_ && (self->system_ != this || other->system_ != this)) return;
+    if (phase == kStay) {
+      if (!MayHearStay(*self, p.trigger)) continue;
+      StayTargets(*self, BodyOf(*self), p.trigger, targets);
+    } else {
+      Targets(*self, BodyOf(*self), p.trigger, phase, targets);
+    }
     if (targets.empty()) continue;
-    const Ref<Collider> other_ref = other;
     if (p.trigger) {
       for (const Ref<Behaviour>& r : targets) {
         Behaviour* b = r.get();
-        Collider* o = other_ref.get();
+        Collider* o = Side(p, 1 - side);
         if (b == nullptr) continue;
         if (o == nullptr) return;
         app->Guard(*b, kTriggerNames[phase], [&] {
@@ -1073,7 +1116,7 @@ void PhysicsSystem::DeliverPair(const Pair& p, int phase) {
       for (const Ref<Behaviour>& r : targets) {
         Behaviour* b = r.get();
         if (b == nullptr) continue;
-        if (other_ref.get() == nullptr) return;
+        if (Side(p, 1 - side) == nullptr) return;
         app->Guard(*b, kCollisionNames[phase], [&] {
           if (phase == kEnter) b->OnCollisionEnter(col);
           else if (phase == kStay) b->OnCollisionStay(col);

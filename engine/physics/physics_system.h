@@ -86,6 +86,12 @@ class PhysicsSystem final : public System {
     std::uint64_t a = 0, b = 0;  // instance ids, a < b
     bool trigger = false;
     Ref<Collider> ca, cb;
+    // The same colliders, good to use as they stand while no collider has left the system
+    // since the pair was found, when colliders_gone_ stood at `gone`: a still board's lasting
+    // pairs are read every step, and each Ref costs a look-up in the object table.
+    Collider* pa = nullptr;
+    Collider* pb = nullptr;
+    std::uint64_t gone = ~std::uint64_t{0};
     ContactData data;
   };
 
@@ -107,6 +113,13 @@ class PhysicsSystem final : public System {
   void Deliver();
   void DeliverPair(const Pair& p, int phase);
   void Prefetch(const std::vector<const Pair*>& pairs);
+  // Side `side` (0 a, 1 b) of a pair of this step: its collider, or nullptr once it is gone
+  // or was taken out.
+  Collider* Side(const Pair& p, int side) const;
+  // False when `self`'s side of a lasting pair is sure to have no hearer of its stay: the list
+  // kept on the collider is trusted, empty and still holds. Reads no more than the collider
+  // and the two objects' component versions.
+  bool MayHearStay(const Collider& self, bool trigger) const;
   // The behaviours that hear a lasting pair's stay on `self`'s side, into `out`.
   void StayTargets(Collider& self, Rigidbody* body, bool trigger, std::vector<Ref<Behaviour>>& out);
   Rigidbody* BodyOf(const Collider& c) const;
@@ -121,6 +134,8 @@ class PhysicsSystem final : public System {
   Vector3 gravity_{0, -9.81f, 0};
   std::uint32_t ignore_[32] = {};
   std::vector<Collider*> colliders_;
+  // Counts colliders taken out of the system (disabled, deactivated, destroyed).
+  std::uint64_t colliders_gone_ = 0;
   std::vector<Rigidbody*> bodies_;
   bool topology_dirty_ = true;
   bool refilter_all_ = false;
