@@ -113,8 +113,9 @@ class PhysicsSystem final : public System {
   void Deliver();
   void DeliverPair(const Pair& p, int phase);
   void Prefetch(const std::vector<const Pair*>& pairs);
-  // Side `side` (0 a, 1 b) of a pair of this step: its collider, or nullptr once it is gone
-  // or was taken out.
+  // Side `side` (0 a, 1 b) of a pair: its collider, or nullptr once it was destroyed. While
+  // no collider has left the system since the pair was found it is the kept pointer, and in
+  // the system; after that it is looked up and may be one taken out.
   Collider* Side(const Pair& p, int side) const;
   // False when `self`'s side of a lasting pair is sure to have no hearer of its stay: the list
   // kept on the collider is trusted, empty and still holds. Reads no more than the collider
