@@ -32,6 +32,23 @@ namespace {
 
 using namespace engine;
 
+// A w x h picture with a transparent rim `clear` px wide and a varied, mostly opaque inside
+// (`seed` shifts the pattern), as a texture of `renderer`.
+std::shared_ptr<Texture> Picture(SdlRenderer& renderer, int w, int h, int clear, int seed) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < w; ++x) {
+      const bool edge = x < clear || y < clear || x >= w - clear || y >= h - clear;
+      const Uint32 a = edge ? 0u : static_cast<Uint32>(160 + (x + y + seed) % 96);
+      row[x] = a << 24 | static_cast<Uint32>((x * 3 + seed) % 256) << 16 | static_cast<Uint32>((y * 5) % 256) << 8 | 0x80u;
+    }
+  }
+  auto t = renderer.CreateTexture(s);
+  SDL_FreeSurface(s);
+  return t;
+}
+
 void BM_Frame600Sprites60Texts(benchmark::State& state) {
   App app;
   auto renderer = SdlRenderer::CreateOffscreen({720, 1280});
@@ -382,20 +399,7 @@ void BM_CatsOverAStillBoard(benchmark::State& state) {
     return;
   }
   renderer->keepBackdrop(state.range(0) == 1);
-  auto picture = [&](int w, int h, int clear, int seed) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
-    for (int y = 0; y < h; ++y) {
-      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-      for (int x = 0; x < w; ++x) {
-        const bool edge = x < clear || y < clear || x >= w - clear || y >= h - clear;
-        const Uint32 a = edge ? 0u : static_cast<Uint32>(160 + (x + y + seed) % 96);
-        row[x] = a << 24 | static_cast<Uint32>((x * 3 + seed) % 256) << 16 | static_cast<Uint32>((y * 5) % 256) << 8 | 0x80u;
-      }
-    }
-    auto t = renderer->CreateTexture(s);
-    SDL_FreeSurface(s);
-    return t;
-  };
+  auto picture = [&](int w, int h, int clear, int seed) { return Picture(*renderer, w, h, clear, seed); };
   std::shared_ptr<Texture> back = picture(450, 800, 0, 1), panel = picture(350, 250, 3, 2), rail = picture(15, 125, 1, 3),
                            hill = picture(450, 160, 6, 4), bubble = picture(40, 40, 4, 5), body = picture(84, 72, 5, 6),
                            head = picture(62, 56, 4, 7);
@@ -460,20 +464,7 @@ void BM_GlowColumnUnderADimFill(benchmark::State& state) {
   }
   renderer->keepBackdrop(state.range(0) != 0);
   renderer->cutAreas(state.range(0) != 2);
-  auto picture = [&](int w, int h, int clear, int seed) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
-    for (int y = 0; y < h; ++y) {
-      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-      for (int x = 0; x < w; ++x) {
-        const bool edge = x < clear || y < clear || x >= w - clear || y >= h - clear;
-        const Uint32 a = edge ? 0u : static_cast<Uint32>(160 + (x + y + seed) % 96);
-        row[x] = a << 24 | static_cast<Uint32>((x * 3 + seed) % 256) << 16 | static_cast<Uint32>((y * 5) % 256) << 8 | 0x80u;
-      }
-    }
-    auto t = renderer->CreateTexture(s);
-    SDL_FreeSurface(s);
-    return t;
-  };
+  auto picture = [&](int w, int h, int clear, int seed) { return Picture(*renderer, w, h, clear, seed); };
   std::shared_ptr<Texture> back = picture(450, 800, 0, 1), bubble = picture(40, 40, 4, 5), glow = picture(42, 42, 2, 9),
                            body = picture(40, 34, 4, 6), head = picture(44, 40, 4, 7), tail = picture(20, 32, 3, 8),
                            paw = picture(18, 14, 2, 10);

@@ -38,17 +38,19 @@ SDL_Surface* Pattern(int w, int h, int seed) {
   return s;
 }
 
+// `s` as a texture of `renderer`; `s` is freed.
+std::shared_ptr<Texture> TextureOf(SdlRenderer& renderer, SDL_Surface* s) {
+  auto t = renderer.CreateTexture(s);
+  SDL_FreeSurface(s);
+  return t;
+}
+
 struct Target {
   std::unique_ptr<SdlRenderer> renderer;
   std::shared_ptr<Texture> background, other_background, small, odd, same_as_small;
   explicit Target(std::uint32_t format = 0) : renderer(SdlRenderer::CreateOffscreen(kSize, format)) {
     if (!renderer) return;
-    auto make = [&](int w, int h, int seed) {
-      SDL_Surface* s = Pattern(w, h, seed);
-      auto t = renderer->CreateTexture(s);
-      SDL_FreeSurface(s);
-      return t;
-    };
+    auto make = [&](int w, int h, int seed) { return TextureOf(*renderer, Pattern(w, h, seed)); };
     background = make(kSize.width, kSize.height, 1);
     other_background = make(kSize.width, kSize.height, 8);
     small = make(32, 32, 2);
@@ -257,12 +259,7 @@ struct Board {
   std::shared_ptr<Texture> back, bubble, glow, part;
   explicit Board(std::uint32_t format) : renderer(SdlRenderer::CreateOffscreen(kBoard, format)) {
     if (!renderer) return;
-    auto make = [&](int w, int h, int seed) {
-      SDL_Surface* s = Pattern(w, h, seed);
-      auto t = renderer->CreateTexture(s);
-      SDL_FreeSurface(s);
-      return t;
-    };
+    auto make = [&](int w, int h, int seed) { return TextureOf(*renderer, Pattern(w, h, seed)); };
     back = make(kBoard.width, kBoard.height, 1);
     bubble = make(40, 40, 5);
     glow = make(42, 42, 9);
