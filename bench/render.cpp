@@ -49,6 +49,21 @@ std::shared_ptr<Texture> Picture(SdlRenderer& renderer, int w, int h, int clear,
   return t;
 }
 
+// The timed frames of a partial-redraw benchmark: each built, submitted and flushed, `frame`
+// counting on; then the counters they share.
+template <class Build>
+void RunPartialFrames(benchmark::State& state, SdlRenderer& renderer, Build& build, int& frame) {
+  for (auto _ : state) {
+    renderer.Submit(build());
+    SDL_RenderFlush(renderer.sdlRenderer());
+    ++frame;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["partial"] = static_cast<double>(renderer.partialFrames());
+  state.counters["over_backdrop"] = static_cast<double>(renderer.backdropAreas());
+  state.counters["repainted_px"] = static_cast<double>(renderer.repaintedPixels());
+}
+
 void BM_Frame600Sprites60Texts(benchmark::State& state) {
   App app;
   auto renderer = SdlRenderer::CreateOffscreen({720, 1280});
@@ -435,15 +450,7 @@ void BM_CatsOverAStillBoard(benchmark::State& state) {
     return list;
   };
   for (int i = 0; i < 8; ++i, ++frame) renderer->Submit(build());  // settled by now
-  for (auto _ : state) {
-    renderer->Submit(build());
-    SDL_RenderFlush(renderer->sdlRenderer());
-    ++frame;
-  }
-  state.SetItemsProcessed(state.iterations());
-  state.counters["partial"] = static_cast<double>(renderer->partialFrames());
-  state.counters["over_backdrop"] = static_cast<double>(renderer->backdropAreas());
-  state.counters["repainted_px"] = static_cast<double>(renderer->repaintedPixels());
+  RunPartialFrames(state, *renderer, build, frame);
   state.counters["backdrop_bytes"] = static_cast<double>(renderer->backdrop().bytes());
 }
 BENCHMARK(BM_CatsOverAStillBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -516,15 +523,7 @@ void BM_GlowColumnUnderADimFill(benchmark::State& state) {
     return list;
   };
   for (int i = 0; i < 24; ++i, ++frame) renderer->Submit(build());  // settled, the stretches kept
-  for (auto _ : state) {
-    renderer->Submit(build());
-    SDL_RenderFlush(renderer->sdlRenderer());
-    ++frame;
-  }
-  state.SetItemsProcessed(state.iterations());
-  state.counters["partial"] = static_cast<double>(renderer->partialFrames());
-  state.counters["over_backdrop"] = static_cast<double>(renderer->backdropAreas());
-  state.counters["repainted_px"] = static_cast<double>(renderer->repaintedPixels());
+  RunPartialFrames(state, *renderer, build, frame);
   state.counters["areas"] = static_cast<double>(renderer->repaintedAreas());
 }
 BENCHMARK(BM_GlowColumnUnderADimFill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
