@@ -73,6 +73,7 @@ struct Scene {
 };
 
 using testing::AddCopy;
+using testing::AddFill;
 
 void AddTriangles(DrawList& list, const std::shared_ptr<Texture>& tex, float x, float y) {
   DrawCommand tri;
@@ -99,11 +100,7 @@ DrawList Build(const Target& t, const Scene& s) {
   AddCopy(list, t.odd, {20.5f, 60, 70, 55}, {255, 220, 200, 240});
   // Triangles are always drawn whole; these reach into cat b's box.
   AddTriangles(list, s.triangles_anew ? t.same_as_small : t.small, 118, 24);
-  DrawCommand f;
-  f.kind = DrawCommand::Kind::Fill;
-  f.dst = {10.5f, 5.25f, 25, 12};
-  f.color = {250, 250, 0, 128};
-  list.commands.push_back(f);
+  AddFill(list, {10.5f, 5.25f, 25, 12}, {250, 250, 0, 128});
   if (s.inserted) AddCopy(list, t.small, {52, 90, 32, 32}, {255, 120, 120, 200});
   for (int i = 0; i < 4; ++i) AddCopy(list, t.small, {40.0f + 30 * static_cast<float>(i), 100, 32, 32});
   AddCopy(list, t.small, {s.bubble_x, 76, 32, 32}, {200, 255, 255, 255});
@@ -302,11 +299,7 @@ DrawList BuildBoard(const Board& b, const BoardScene& s) {
   AddTriangles(list, b.bubble, 190, s.tri_y);
   for (const FRectPx& r : {FRectPx{0, 0, 450, 531}, FRectPx{0, 681, 450, 119}, FRectPx{0, 531, 150, 150},
                            FRectPx{300, 531, 150, 150}}) {
-    DrawCommand f;
-    f.kind = DrawCommand::Kind::Fill;
-    f.dst = r;
-    f.color = {20, 10, 36, 168};
-    list.commands.push_back(f);
+    AddFill(list, r, {20, 10, 36, 168});
   }
   return list;
 }

@@ -77,6 +77,7 @@ struct Scene {
 };
 
 using testing::AddCopy;
+using testing::AddFill;
 
 DrawList Build(const Target& t, const Scene& s) {
   DrawList list;
@@ -109,11 +110,7 @@ DrawList Build(const Target& t, const Scene& s) {
   if (s.covered) copy(t.cover, {0, 0, 200, 160}, s.cover_tint);
   if (s.veiled) copy(t.background, {0, 0, 200, 160});
   if (s.extra) {
-    DrawCommand f;
-    f.kind = DrawCommand::Kind::Fill;
-    f.dst = {10.5f, 130.25f, 25, 12};
-    f.color = {250, 250, 0, 128};
-    list.commands.push_back(f);
+    AddFill(list, {10.5f, 130.25f, 25, 12}, {250, 250, 0, 128});
   }
   return list;
 }
@@ -207,11 +204,7 @@ TEST(PartialDraw, ASmallChangeOverTurnedCopiesMatchesAWholeDraw) {
     DrawCommand& mirrored = copy(t.odd, {150, 100, 17, 23});
     mirrored.flip_x = true;
     mirrored.angle = 8;
-    DrawCommand f;
-    f.kind = DrawCommand::Kind::Fill;
-    f.dst = spark;
-    f.color = {250, 250, 0, 200};
-    list.commands.push_back(f);
+    AddFill(list, spark, {250, 250, 0, 200});
     return list;
   };
   const FRectPx sparks[] = {{66, 88, 5, 4},   {69.5f, 90, 5, 4},    {73, 93.25f, 5, 4}, {78, 95, 3, 3},
@@ -260,11 +253,7 @@ DrawList AmbientFrame(const Target& t) {
   tail.angle = 10;
   tail.ambient = true;
   AddCopy(list, t.small, {120, 40, 32, 32});
-  DrawCommand f;
-  f.kind = DrawCommand::Kind::Fill;
-  f.dst = {10, 130, 25, 12};
-  f.color = {250, 250, 0, 128};
-  list.commands.push_back(f);
+  AddFill(list, {10, 130, 25, 12}, {250, 250, 0, 128});
   AddCopy(list, t.small, {160, 110, 32, 32}).ambient = true;
   return list;
 }

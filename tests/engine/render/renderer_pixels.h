@@ -1,5 +1,5 @@
 // The bytes a software renderer's target holds, for comparing two drawings byte for byte,
-// and the plain copy the partial-redraw tests build their lists from.
+// and the plain copy and fill the partial-redraw tests build their lists from.
 #pragma once
 
 #include <SDL.h>
@@ -30,6 +30,16 @@ inline DrawCommand& AddCopy(DrawList& list, const std::shared_ptr<Texture>& tex,
   c.color = color;
   list.commands.push_back(c);
   list.textures.push_back(tex);
+  return list.commands.back();
+}
+
+// A fill of `dst` in `color`, appended to `list`.
+inline DrawCommand& AddFill(DrawList& list, FRectPx dst, Rgba8 color) {
+  DrawCommand f;
+  f.kind = DrawCommand::Kind::Fill;
+  f.dst = dst;
+  f.color = color;
+  list.commands.push_back(f);
   return list.commands.back();
 }
 
