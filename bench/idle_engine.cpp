@@ -1,8 +1,9 @@
 // The engine's own fixed work on the largest normal board standing idle: one physics step
 // with its contact events (the aim dots touching cells), and one animate pass over the
 // board's animators. The physics step is measured on the first stage's board too, where
-// nearly every lasting pair has a hearer. Arg 1 first sweeps 32 MB through the caches each time, as the software
-// renderer's copies do between two frames of the game: the work then runs from memory.
+// nearly every lasting pair has a hearer. Arg 1 first sweeps 32 MB through the caches each
+// time, as the software renderer's copies do between two frames of the game: the work then
+// runs from memory.
 #include <benchmark/benchmark.h>
 
 #include <memory>
