@@ -959,12 +959,26 @@ bool PhysicsSystem::MayHearStay(const Collider& self, bool trigger) const {
   const Collider::StayHearers& h = self.stay_hearers_;
   const int kind = trigger ? 1 : 0;
   if (h.walks[kind] != 2 || !h.list[kind].empty()) return true;
+  if (h.self_version != self.gameObject().componentsVersion()) return true;  // before the body is looked for
+  return !HearersHold(self, BodyOf(self));
+}
+
+namespace {
+
+// The object of `self`'s body when that is another object than its own, else null.
+const GameObject* BodyObject(const Collider& self, const Rigidbody* body) {
+  return body != nullptr && &body->gameObject() != &self.gameObject() ? &body->gameObject() : nullptr;
+}
+
+}  // namespace
+
+bool PhysicsSystem::HearersHold(const Collider& self, const Rigidbody* body) {
+  const Collider::StayHearers& h = self.stay_hearers_;
   const GameObject& go = self.gameObject();
-  if (h.self_version != go.componentsVersion()) return true;
-  const Rigidbody* body = BodyOf(self);
-  const GameObject* other = body != nullptr && &body->gameObject() != &go ? &body->gameObject() : nullptr;
-  if (other == nullptr) return h.body != 0;
-  return h.body != other->GetInstanceID() || h.body_version != other->componentsVersion();
+  const GameObject* other = BodyObject(self, body);
+  const std::uint64_t body_id = other != nullptr ? other->GetInstanceID() : 0;
+  const std::uint64_t body_version = other != nullptr ? other->componentsVersion() : 0;
+  return h.self_version == go.componentsVersion() && h.body == body_id && h.body_version == body_version;
 }
 
 namespace {
@@ -1008,14 +1022,11 @@ void PhysicsSystem::StayTargets(Collider& self, Rigidbody* body, bool trigger, s
   // objects the drawing has pushed out of the caches. The list kept on the collider stands
   // in for the walk while its key holds (see Collider::StayHearers).
   Collider::StayHearers& h = self.stay_hearers_;
-  const GameObject& go = self.gameObject();
-  const GameObject* other = body != nullptr && &body->gameObject() != &go ? &body->gameObject() : nullptr;
-  const std::uint64_t body_id = other != nullptr ? other->GetInstanceID() : 0;
-  const std::uint64_t body_version = other != nullptr ? other->componentsVersion() : 0;
-  if (h.self_version != go.componentsVersion() || h.body != body_id || h.body_version != body_version) {
-    h.self_version = go.componentsVersion();
-    h.body = body_id;
-    h.body_version = body_version;
+  if (!HearersHold(self, body)) {
+    const GameObject* other = BodyObject(self, body);
+    h.self_version = self.gameObject().componentsVersion();
+    h.body = other != nullptr ? other->GetInstanceID() : 0;
+    h.body_version = other != nullptr ? other->componentsVersion() : 0;
     h.walks[0] = h.walks[1] = 0;
   }
   const int kind = trigger ? 1 : 0;

@@ -123,6 +123,9 @@ class PhysicsSystem final : public System {
   bool MayHearStay(const Collider& self, bool trigger) const;
   // The behaviours that hear a lasting pair's stay on `self`'s side, into `out`.
   void StayTargets(Collider& self, Rigidbody* body, bool trigger, std::vector<Ref<Behaviour>>& out);
+  // The hearer lists kept on `self` were made for its object as it is and for the object of
+  // `body` (its rigidbody, when on another object) as it is.
+  static bool HearersHold(const Collider& self, const Rigidbody* body);
   Rigidbody* BodyOf(const Collider& c) const;
   b2Body* Ground();
   static int LayerOf(const Collider& c);
