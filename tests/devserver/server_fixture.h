@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -47,9 +48,12 @@ inline const char* kTestConfig = R"({
 class ServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A parameterised test's name reads "Name/3": keep it one directory, or the parent
+    // is left behind when the test removes its own.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
     dir_ = std::filesystem::temp_directory_path() /
-           ("purrvale-devserver-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("purrvale-devserver-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     SetNow("2024/05/15 12:00:00");  // a Wednesday
