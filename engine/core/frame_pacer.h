@@ -11,7 +11,7 @@
 // interval, and the first frame that changes the screen brings back a frame every slot.
 //
 // Slow ambient motion (a resting cat breathing, a hint pulsing) moves well under a pixel a
-// slot, so it looks the same shown at a quarter of the rate: a frame that changed only that
+// slot, so it looks the same shown at a fifth of the rate: a frame that changed only that
 // counts as still too, and once the screen has stood still the loop goes on waiting across
 // kIdleSlots slots while only ambient drawables move.
 
@@ -29,12 +29,12 @@ class FramePacer final {
   // them too, but it would save only a few frames a turn and nothing on a board left idle.
   static constexpr int kStillFrames = 60;
   // Slots one wait for input may span on a still screen. The ambient motion there (the cats'
-  // rest: a tail tip and a glow's rim at most 8 px a second) still steps about half a pixel
-  // at 15 frames a second, which the filtered copies show as a slight shift of their edges,
-  // not a jump; a frame the clock brings (a timed change) comes at most three slots (50 ms)
-  // late, and input is taken at the first slot after it as before. Three slots (20 frames a
-  // second) cost a third more on a board standing idle.
-  static constexpr int kIdleSlots = 4;
+  // rest: a tail tip and a glow's rim at most 8 px a second) still steps about two thirds of
+  // a pixel at 12 frames a second, which the filtered copies show as a slight shift of their
+  // edges, not a jump; a frame the clock brings (a timed change) comes at most four slots
+  // (67 ms) late, and input is taken at the first slot after it as before. Four slots (15
+  // frames a second) cost a sixth more on a board standing idle.
+  static constexpr int kIdleSlots = 5;
 
   FramePacer() = default;
   FramePacer(Clock::duration interval, Clock::time_point start) : interval_(interval), deadline_(start) {}

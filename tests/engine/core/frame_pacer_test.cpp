@@ -80,8 +80,8 @@ TEST(FramePacerStill, OnlyASecondOfUnchangedFramesLetsTheLoopWait) {
 // A run of frames on the window, paced as the renderer's Present paces them. Each frame is
 // a letter and a count: n drew nothing, a changed only ambient drawables, c changed
 // something else, b changed only ambient ones with a transfer in flight, i as a with input
-// early in the wait after it, j as a with input in the first slot a still wait skips, k as a
-// with input in the second.
+// early in the wait after it, j as a with input in the first slot a still wait skips, and k,
+// l and m as a with input in the second, third and fourth.
 struct LoopCase {
   const char* name;
   const char* frames;
@@ -122,6 +122,7 @@ TEST_P(FramePacerLoop, OnlyNonAmbientChangesKeepEverySlot) {
                                      : kind == 'j' ? deadline + kInterval / 2
                                      : kind == 'k' ? deadline + kInterval + kInterval / 2
                                      : kind == 'l' ? deadline + 2 * kInterval + kInterval / 2
+                                     : kind == 'm' ? deadline + 3 * kInterval + kInterval / 2
                                                    : pacer.idleDeadline();
       deadline = pacer.Resume(woke);
     }
@@ -136,19 +137,20 @@ TEST_P(FramePacerLoop, OnlyNonAmbientChangesKeepEverySlot) {
 INSTANTIATE_TEST_SUITE_P(
     Frames, FramePacerLoop,
     ::testing::Values(
-        // A second after the last change, then every fourth slot while only ambient motion goes on.
-        LoopCase{"AmbientFramesCountAsStill", "c1 a65", "1x60 4x6"},
-        LoopCase{"FramesThatDrawNothingCountAlike", "c1 n65", "1x60 4x6"},
-        LoopCase{"AmbientAndNothingMixed", "c1 a30 n30 a5", "1x60 4x6"},
+        // A second after the last change, then every fifth slot while only ambient motion goes on.
+        LoopCase{"AmbientFramesCountAsStill", "c1 a65", "1x60 5x6"},
+        LoopCase{"FramesThatDrawNothingCountAlike", "c1 n65", "1x60 5x6"},
+        LoopCase{"AmbientAndNothingMixed", "c1 a30 n30 a5", "1x60 5x6"},
         LoopCase{"TheFirstSecondAfterAChangeKeepsEverySlot", "c1 a59 c1 a59 c1", "1x121"},
-        LoopCase{"AChangeBringsBackEverySlot", "a63 c1 a61", "1x59 4x4 1x60 4x2"},
-        LoopCase{"ATransferInFlightBringsBackEverySlot", "a60 b1 a60", "1x59 4x1 1x60 4x1"},
+        LoopCase{"AChangeBringsBackEverySlot", "a63 c1 a61", "1x59 5x4 1x60 5x2"},
+        LoopCase{"ATransferInFlightBringsBackEverySlot", "a60 b1 a60", "1x59 5x1 1x60 5x1"},
         // Input is taken at the first slot after it; motion that stays ambient then goes on
-        // every fourth slot.
-        LoopCase{"InputInTheFirstSlotIsTakenThere", "a60 i1 a2", "1x59 4x1 1x1 4x2"},
-        LoopCase{"InputInTheFirstSkippedSlotIsTakenAtItsEnd", "a60 j1 a2", "1x59 4x1 2x1 4x2"},
-        LoopCase{"InputInTheSecondSkippedSlotIsTakenAtItsEnd", "a60 k1 a2", "1x59 4x1 3x1 4x2"},
-        LoopCase{"InputInTheThirdSkippedSlotIsTakenAtItsEnd", "a60 l1 a2", "1x59 4x1 4x1 4x2"}),
+        // every fifth slot.
+        LoopCase{"InputInTheFirstSlotIsTakenThere", "a60 i1 a2", "1x59 5x1 1x1 5x2"},
+        LoopCase{"InputInTheFirstSkippedSlotIsTakenAtItsEnd", "a60 j1 a2", "1x59 5x1 2x1 5x2"},
+        LoopCase{"InputInTheSecondSkippedSlotIsTakenAtItsEnd", "a60 k1 a2", "1x59 5x1 3x1 5x2"},
+        LoopCase{"InputInTheThirdSkippedSlotIsTakenAtItsEnd", "a60 l1 a2", "1x59 5x1 4x1 5x2"},
+        LoopCase{"InputInTheFourthSkippedSlotIsTakenAtItsEnd", "a60 m1 a2", "1x59 5x1 5x1 5x2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WakeCase {
@@ -167,7 +169,7 @@ TEST_P(FramePacerWake, TheFrameRunsAtTheFirstSlotAfterTheWake) {
   const Clock::time_point start{milliseconds(5000)};
   FramePacer pacer(kInterval, start);
   const Clock::time_point deadline = pacer.Next(start + microseconds(300));
-  EXPECT_EQ(pacer.idleDeadline(), deadline + 3 * kInterval);
+  EXPECT_EQ(pacer.idleDeadline(), deadline + 4 * kInterval);
   const Clock::time_point resumed = pacer.Resume(deadline + GetParam().woke);
   EXPECT_EQ(resumed - deadline, GetParam().next_frame);
   EXPECT_EQ(pacer.deadline(), resumed);
@@ -182,8 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WakeCase{"InputAtTheEndOfTheFirstSkippedSlot", kInterval, kInterval},
                       WakeCase{"InputInTheSecondSkippedSlot", kInterval + microseconds(1), 2 * kInterval},
                       WakeCase{"InputInTheThirdSkippedSlot", 2 * kInterval + microseconds(1), 3 * kInterval},
-                      WakeCase{"TheWaitRanOut", 3 * kInterval, 3 * kInterval},
-                      WakeCase{"AWakeLateForAll", 3 * kInterval + microseconds(4000), 3 * kInterval}),
+                      WakeCase{"InputInTheFourthSkippedSlot", 3 * kInterval + microseconds(1), 4 * kInterval},
+                      WakeCase{"TheWaitRanOut", 4 * kInterval, 4 * kInterval},
+                      WakeCase{"AWakeLateForAll", 4 * kInterval + microseconds(4000), 4 * kInterval}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FramePacerWait, ReadableInputEndsTheWaitAndNoInputWaitsItOut) {
