@@ -271,7 +271,8 @@ BENCHMARK(BM_PlainCatPart)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicr
 
 // A see-through dim panel (120 x 200, alpha 160) blended over a 450 x 800 surface laid out as
 // the window's under X, as the tutorial's panels are over each changed area. Arg 0:
-// SDL_RenderFillRect on SDL's software renderer (with the flush that runs it); arg 1: ours.
+// SDL_RenderFillRect on SDL's software renderer (with the flush that runs it); arg 1: ours,
+// eight pixels at a time where the processor can; arg 2: ours, four at a time.
 void BM_DimFill(benchmark::State& state) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 450, 800, 32, SDL_PIXELFORMAT_RGB888);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
@@ -286,15 +287,17 @@ void BM_DimFill(benchmark::State& state) {
       SDL_RenderFlush(renderer);
     }
   } else {
+    BlendWithoutAvx2(state.range(0) == 2);
     for (auto _ : state) {
       FillPlain({100, 300, 120, 200}, {0, 0, 0, 160}, true, target, {0, 0, 450, 800});
       benchmark::ClobberMemory();
     }
+    BlendWithoutAvx2(false);
   }
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(target);
 }
-BENCHMARK(BM_DimFill)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DimFill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The board frame as the play board draws it, into a 450 x 800 software surface: a 9-slice
 // panel (a 350 x 250 picture, 25-pixel edges, its centre 300 x 200 -> 306 x 400) and two side

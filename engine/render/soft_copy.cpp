@@ -281,6 +281,35 @@ void RowsAvx2(const Uint8* src, int spitch, Uint8* dst, int dpitch, int w, int h
     for (; x < w; ++x) d[x] = one(s[x], d[x]);
   }
 }
+
+// One colour over the target eight pixels at a time, as FillOver blends it: `rb`, `g` and
+// `a` premultiplied in the target's order. Returns how many pixels it did (a multiple of
+// eight); the rest of the row is left to the caller.
+inline __m256i FillFour(__m256i v, __m256i colour, __m256i keep) {
+  return _mm256_add_epi16(colour, Div255x(_mm256_mullo_epi16(v, keep)));
+}
+
+template <bool kTargetAlpha>
+int FillEight(Uint32* d, int w, Uint32 rb, Uint32 g, Uint32 a) {
+  const __m256i top = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+  const auto r = static_cast<short>(rb >> 16), b = static_cast<short>(rb & 0xFFu);
+  const auto sa = static_cast<short>(a), sg = static_cast<short>(g);
+  const __m256i colour = _mm256_set_epi16(sa, r, sg, b, sa, r, sg, b, sa, r, sg, b, sa, r, sg, b);
+  const __m256i keep = _mm256_set1_epi16(static_cast<short>(255 - a));
+  const __m256i zero = _mm256_setzero_si256();
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+    __m256i lo = FillFour(_mm256_unpacklo_epi8(v, zero), colour, keep);
+    __m256i hi = FillFour(_mm256_unpackhi_epi8(v, zero), colour, keep);
+    if constexpr (!kTargetAlpha) {
+      lo = _mm256_andnot_si256(top, lo);
+      hi = _mm256_andnot_si256(top, hi);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(lo, hi));
+  }
+  return x;
+}
 #pragma GCC pop_options
 
 std::atomic<bool> g_without_avx2{false};
@@ -334,7 +363,14 @@ struct FillOver {
   }
 
 #if defined(__SSE2__)
-  inline void Row(Uint32* d, int w) const {
+  // `wide`: eight pixels at a time where the processor can.
+  inline void Row(Uint32* d, int w, bool wide) const {
+    int x = 0;
+#if defined(PURRVALE_SOFT_COPY_AVX2)
+    if (wide) x = FillEight<kTargetAlpha>(d, w, rb, g, a);
+#else
+    (void)wide;
+#endif
     const __m128i top = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     const auto r = static_cast<short>(rb >> 16), b = static_cast<short>(rb & 0xFFu);
     const __m128i colour = _mm_set_epi16(static_cast<short>(a), r, static_cast<short>(g), b, static_cast<short>(a), r,
@@ -345,7 +381,6 @@ struct FillOver {
       const __m128i out = _mm_add_epi16(colour, Div255(_mm_mullo_epi16(v, keep)));
       return kTargetAlpha ? out : _mm_andnot_si128(top, out);
     };
-    int x = 0;
     for (; x + 4 <= w; x += 4) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
@@ -354,7 +389,7 @@ struct FillOver {
     for (; x < w; ++x) d[x] = (*this)(d[x]);
   }
 #else
-  inline void Row(Uint32* d, int w) const {
+  inline void Row(Uint32* d, int w, bool) const {
     for (int x = 0; x < w; ++x) d[x] = (*this)(d[x]);
   }
 #endif
@@ -393,7 +428,12 @@ bool FillPlain(const IRectPx& rect, Rgba8 color, bool blend, SDL_Surface* target
     fill.a = color.a;
     fill.rb = Div255(Uint32{color.r} * color.a) << 16 | Div255(Uint32{color.b} * color.a);
     fill.g = Div255(Uint32{color.g} * color.a);
-    for (int y = r.y; y < r.y + r.h; ++y) fill.Row(row(y), r.w);
+#if defined(PURRVALE_SOFT_COPY_AVX2)
+    const bool wide = HasAvx2();
+#else
+    const bool wide = false;
+#endif
+    for (int y = r.y; y < r.y + r.h; ++y) fill.Row(row(y), r.w, wide);
   };
   if (target_alpha) {
     run(FillOver<true>{});

@@ -202,7 +202,8 @@ TEST(SoftCopy, RefusesOtherFormatsAndDrawsNothingOutside) {
 }
 
 // Fills, blended and not, in every alpha, against SDL_RenderFillRect on the same target: the
-// rectangle as the renderer passes it (whole pixels, at least one each way), clipped.
+// rectangle as the renderer passes it (whole pixels, at least one each way), clipped; eight
+// pixels at a time where the processor can, and four.
 TEST(SoftCopy, FillsAsSdlFillsInEveryAlpha) {
   struct Shape {
     IRectPx rect;
@@ -212,31 +213,34 @@ TEST(SoftCopy, FillsAsSdlFillsInEveryAlpha) {
                           {{5, 5, 1, 1}, {0, 0, 64, 32}},   {{0, 0, 64, 32}, {9, 3, 31, 17}},
                           {{40, 20, 100, 100}, {0, 0, 64, 32}}, {{70, 0, 5, 5}, {0, 0, 64, 32}}};
   std::mt19937 rng(11);
-  for (const Uint32 format : {kArgb, kXrgb}) {
-    for (const bool blend : {true, false}) {
-      for (int a = 0; a < 256; ++a) {
-        const Shape& shape = shapes[static_cast<std::size_t>(a) % std::size(shapes)];
-        const Rgba8 color{static_cast<Uint8>(rng()), static_cast<Uint8>(rng()), static_cast<Uint8>(rng()),
-                          static_cast<Uint8>(a)};
-        Surface ours = Make(64, 32, format), theirs = Make(64, 32, format);
-        Randomize(ours.get(), rng, false);
-        std::memcpy(theirs->pixels, ours->pixels, static_cast<std::size_t>(ours->pitch) * 32);
-        SDL_Renderer* r = SDL_CreateSoftwareRenderer(theirs.get());
-        ASSERT_NE(r, nullptr);
-        SDL_SetRenderDrawBlendMode(r, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r, color.r, color.g, color.b, color.a);
-        SDL_RenderSetClipRect(r, &shape.clip);
-        const SDL_Rect rect{shape.rect.x, shape.rect.y, shape.rect.w, shape.rect.h};
-        SDL_RenderFillRect(r, &rect);
-        SDL_RenderFlush(r);
-        SDL_DestroyRenderer(r);
-        ASSERT_TRUE(FillPlain(shape.rect, color, blend, ours.get(),
-                              {shape.clip.x, shape.clip.y, shape.clip.w, shape.clip.h}));
-        for (int y = 0; y < 32; ++y) {
-          for (int x = 0; x < 64; ++x) {
-            ASSERT_EQ(Row(ours.get(), y)[x], Row(theirs.get(), y)[x])
-                << SDL_GetPixelFormatName(format) << (blend ? " blended" : " replaced") << " alpha " << a << " at "
-                << x << "," << y;
+  for (const bool four : {false, true}) {
+    const FourAtATime guard(four);
+    for (const Uint32 format : {kArgb, kXrgb}) {
+      for (const bool blend : {true, false}) {
+        for (int a = 0; a < 256; ++a) {
+          const Shape& shape = shapes[static_cast<std::size_t>(a) % std::size(shapes)];
+          const Rgba8 color{static_cast<Uint8>(rng()), static_cast<Uint8>(rng()), static_cast<Uint8>(rng()),
+                            static_cast<Uint8>(a)};
+          Surface ours = Make(64, 32, format), theirs = Make(64, 32, format);
+          Randomize(ours.get(), rng, false);
+          std::memcpy(theirs->pixels, ours->pixels, static_cast<std::size_t>(ours->pitch) * 32);
+          SDL_Renderer* r = SDL_CreateSoftwareRenderer(theirs.get());
+          ASSERT_NE(r, nullptr);
+          SDL_SetRenderDrawBlendMode(r, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+          SDL_SetRenderDrawColor(r, color.r, color.g, color.b, color.a);
+          SDL_RenderSetClipRect(r, &shape.clip);
+          const SDL_Rect rect{shape.rect.x, shape.rect.y, shape.rect.w, shape.rect.h};
+          SDL_RenderFillRect(r, &rect);
+          SDL_RenderFlush(r);
+          SDL_DestroyRenderer(r);
+          ASSERT_TRUE(FillPlain(shape.rect, color, blend, ours.get(),
+                                {shape.clip.x, shape.clip.y, shape.clip.w, shape.clip.h}));
+          for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 64; ++x) {
+              ASSERT_EQ(Row(ours.get(), y)[x], Row(theirs.get(), y)[x])
+                  << (four ? "four at a time, " : "") << SDL_GetPixelFormatName(format)
+                  << (blend ? " blended" : " replaced") << " alpha " << a << " at " << x << "," << y;
+            }
           }
         }
       }
