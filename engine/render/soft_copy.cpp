@@ -282,13 +282,14 @@ void RowsAvx2(const Uint8* src, int spitch, Uint8* dst, int dpitch, int w, int h
   }
 }
 
-// One colour over the target eight pixels at a time, as FillOver blends it: `rb`, `g` and
-// `a` premultiplied in the target's order. Returns how many pixels it did (a multiple of
-// eight); the rest of the row is left to the caller.
+// Four pixels of the target in 16-bit lanes under one premultiplied colour.
 inline __m256i FillFour(__m256i v, __m256i colour, __m256i keep) {
   return _mm256_add_epi16(colour, Div255x(_mm256_mullo_epi16(v, keep)));
 }
 
+// One colour over the target eight pixels at a time, as FillOver blends it: `rb`, `g` and
+// `a` premultiplied in the target's order. Returns how many pixels it did (a multiple of
+// eight); the rest of the row is left to the caller.
 template <bool kTargetAlpha>
 int FillEight(Uint32* d, int w, Uint32 rb, Uint32 g, Uint32 a) {
   const __m256i top = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
