@@ -1155,7 +1155,7 @@ void SdlRenderer::Present() {
   last_wait_ = {};
   // Only a wait on the connection that ran its whole time shows that nothing came.
   input_quiet_ = false;
-  // A frame that moved only ambient drawables counts as still: shown at a quarter of the
+  // A frame that moved only ambient drawables counts as still: shown at the pacer's lower
   // rate it looks the same. Anything else, a repaint to come, or a transfer in flight needs every slot.
   const bool busy = dirty_ || (busy_ && busy_());
   const bool still = pacer_.Still(FramePacer::ShownBy(drew_this_frame_, ambient_only_, busy));
