@@ -943,7 +943,9 @@ bool SdlRenderer::DrawChanges(const DrawList& list) {
       }
       work.whole.clear();
       for (const std::size_t i : whole_only) {
-        if (i >= whole_from && !Intersect(boxes[i], area).empty()) work.whole.push_back(Intersect(boxes[i], area));
+        if (i < whole_from) continue;
+        const Box in = Intersect(boxes[i], area);
+        if (!in.empty()) work.whole.push_back(in);
       }
       const std::size_t had = work.cut.size();
       CutIntoBands(area, work.pieces, work.whole, spare + 1, work.edges, work.bands, &work.cut);
