@@ -1,5 +1,6 @@
 #include "stagedata/stage_select_data.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -178,9 +179,12 @@ class WorldLoaderTest : public WorldTablesTest {
  protected:
   void SetUp() override {
     WorldTablesTest::SetUp();
+    // A parameterised test's name reads "Name/3": keep it one directory, or the parent
+    // is left behind when the test removes its own.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
     dir_ = std::filesystem::temp_directory_path() /
-           ("purrvale_world_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("purrvale_world_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + name);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "CSV");
     engine::Assets::SetRoot(dir_);
